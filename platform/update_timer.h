@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace ulvex {
+
+// The window's periodic timer (300 ms) that polls the decoder.
+class UpdateTimer {
+public:
+    virtual ~UpdateTimer() = default;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
+    virtual void setTickHandler(std::function<void()> handler) = 0;
+};
+
+}  // namespace ulvex

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "movie_host.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ulvex::testing {
+
+// Records every SetVariable in order and answers GetVariable from a table that the test fills
+// (and that SetVariable updates, as the movie would).
+class FakeMovieHost final : public MovieHost {
+public:
+    void SetVariable(const std::string& path, const std::string& value) override {
+        writes.emplace_back(path, value);
+        variables[path] = value;
+    }
+    std::string GetVariable(const std::string& path) override {
+        reads.push_back(path);
+        const auto found = variables.find(path);
+        return found == variables.end() ? "" : found->second;
+    }
+    void setCommandHandler(CommandHandler handler) override { handler_ = std::move(handler); }
+
+    // The movie raising a command.
+    void raise(const std::string& command, const std::string& args = "") {
+        if (handler_) handler_(command, args);
+    }
+
+    std::vector<std::pair<std::string, std::string>> writes;
+    std::vector<std::string> reads;
+    std::map<std::string, std::string> variables;
+
+private:
+    CommandHandler handler_;
+};
+
+}  // namespace ulvex::testing
