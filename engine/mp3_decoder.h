@@ -5,12 +5,29 @@
 
 namespace ulvex {
 
+// Results of the decoder library; anything negative is a failure.
+enum DecoderResult : int32_t {
+    kDecoderOk = 0,
+    kDecoderNoSuchHandle = -1,
+    kDecoderSourceUnreadable = -2,  // missing or unreadable source
+    kDecoderNotMpeg = -3,           // no MPEG audio in the source
+    kDecoderOutputUnwritable = -4,  // the WAV cannot be created
+    kDecoderWriteFailed = -5,       // writing the WAV failed (disk full, ...)
+};
+
+// A sentence for the user, for a DecoderResult.
+std::string decoderErrorText(int32_t result);
+
 // The converter's view of the MPEG decoder: one instance serves every item of a batch.
+// Every operation may throw AudioError when the decoder library cannot be loaded (its path and the
+// loader's reason in the description).
 class Mp3Decoder {
 public:
     virtual ~Mp3Decoder() = default;
     virtual void OpenFile(const std::string& path, int32_t freq, int32_t nch) = 0;
-    virtual void CloseFile() = 0;
+    // Ends the current output, leaving a complete WAV. Returns how the decode that wrote it ended:
+    // kDecoderOk, or a negative DecoderResult. Harmless when nothing is open.
+    virtual int32_t CloseFile() = 0;
     virtual void Decode(const std::string& path, float vol) = 0;
     virtual void ScanPeaks(const std::string& path) = 0;
     virtual int32_t GetPeakLevel() = 0;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ulvex {
+
+// The registry module: keys and values addressed by textual key paths such as
+// "HKEY_LOCAL_MACHINE\Software\Zorvik-UlvexConversion\Settings", kept in a per-user SQLite store.
+// It never throws: trouble is reported through results ("Error", the default text, or "" for nothing).
+class CustomRegistry {
+public:
+    // programTitle captions the "Incorrect Format:" message ("Ulvex Converter" or "install").
+    CustomRegistry(Dialogs& dialogs, std::string programTitle, std::string storePath = defaultStorePath());
+
+    // $XDG_CONFIG_HOME/ulvex/registry.db, or $HOME/.config/ulvex/registry.db.
+    static std::string defaultStorePath();
+
+    // The predefined root handle (0x80000000 ...) for one of the seven root names, or 0.
+    static uint32_t getRootKey(const std::string& rootName);
+    // Splits keyPath into root and subkey path; shows "Incorrect Format:" for a malformed path.
+    void parseKeyPath(std::string& keyPath, uint32_t& root);
+
+    // install's form: "Error" when the key or value cannot be read.
+    std::string getValue(const std::string& keyPath, const std::string& valueName);
+    // The converter's form: defaultText when the key or value cannot be read.
+    std::string getValue(const std::string& keyPath, const std::string& valueName, const std::string& defaultText);
+    void setValue(const std::string& keyPath, const std::string& valueName, const std::string& text);
+    void createKey(const std::string& keyPath);
+    void deleteKey(const std::string& keyPath);
+    // "" when the key can be opened, "Error" when it cannot.
+    std::string deleteValue(const std::string& keyPath, const std::string& valueName);
+
+    const std::string& storePath() const { return storePath_; }
+
+private:
+    Dialogs& dialogs_;
+    std::string programTitle_;
+    std::string storePath_;
+};
+
+}  // namespace ulvex
