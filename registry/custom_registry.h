@@ -3,9 +3,14 @@
 #include "dialogs.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ulvex {
+
+namespace store {
+struct KeyName;
+}
 
 // The registry module: keys and values addressed by textual key paths such as
 // "HKEY_LOCAL_MACHINE\Software\Zorvik-UlvexConversion\Settings", kept in a per-user SQLite store.
@@ -36,6 +41,10 @@ public:
     const std::string& storePath() const { return storePath_; }
 
 private:
+    // The parsed path; nothing when it names no root (after the message for a malformed one).
+    std::optional<store::KeyName> keyName(const std::string& keyPath);
+    std::string readValue(const std::string& keyPath, const std::string& valueName, const std::string& failureText);
+
     Dialogs& dialogs_;
     std::string programTitle_;
     std::string storePath_;

@@ -1,0 +1,122 @@
+#include "custom_registry.h"
+
+#include "registry_store.h"
+#include "user_folders.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace ulvex {
+
+namespace {
+
+constexpr std::array<std::pair<const char*, uint32_t>, 7> kRootKeys{{
+    {"HKEY_CLASSES_ROOT", 0x80000000},
+    {"HKEY_CURRENT_USER", 0x80000001},
+    {"HKEY_LOCAL_MACHINE", 0x80000002},
+    {"HKEY_USERS", 0x80000003},
+    {"HKEY_PERFORMANCE_DATA", 0x80000004},
+    {"HKEY_CURRENT_CONFIG", 0x80000005},
+    {"HKEY_DYN_DATA", 0x80000006},
+}};
+
+// getValue reads into a buffer of this many bytes; a value whose text and terminating NUL do not
+// fit cannot be read.
+constexpr size_t kReadBufferSize = 514;
+
+const std::string kError = "Error";
+
+const char* rootName(uint32_t root) {
+    for (const auto& [name, handle] : kRootKeys)
+        if (handle == root) return name;
+    return nullptr;
+}
+
+// Names reach the store as the platform's C strings did: up to the first NUL.
+std::string cText(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+std::vector<std::string> splitLevels(const std::string& subkeyPath) {
+    std::vector<std::string> levels;
+    if (subkeyPath.empty()) return levels;
+    size_t start = 0;
+    for (size_t slash; (slash = subkeyPath.find('\\', start)) != std::string::npos; start = slash + 1)
+        levels.push_back(subkeyPath.substr(start, slash - start));
+    levels.push_back(subkeyPath.substr(start));
+    return levels;
+}
+
+}  // namespace
+
+CustomRegistry::CustomRegistry(Dialogs& dialogs, std::string programTitle, std::string storePath)
+    : dialogs_(dialogs), programTitle_(std::move(programTitle)), storePath_(std::move(storePath)) {}
+
+std::string CustomRegistry::defaultStorePath() { return configFolder() + "/ulvex/registry.db"; }
+
+uint32_t CustomRegistry::getRootKey(const std::string& rootName) {
+    for (const auto& [name, handle] : kRootKeys)
+        if (rootName == name) return handle;
+    return 0;
+}
+
+void CustomRegistry::parseKeyPath(std::string& keyPath, uint32_t& root) {
+    root = 0;
+    if (keyPath.compare(0, 5, "HKEY_") != 0 || keyPath.back() == '\\') {
+        dialogs_.messageBox("Incorrect Format:\n\n" + keyPath, programTitle_, MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
+    const size_t slash = keyPath.find('\\');
+    if (slash == std::string::npos) {
+        root = getRootKey(keyPath);
+        keyPath.clear();
+    } else {
+        root = getRootKey(keyPath.substr(0, slash));
+        keyPath.erase(0, slash + 1);
+    }
+}
+
+std::optional<store::KeyName> CustomRegistry::keyName(const std::string& keyPath) {
+    std::string subkeyPath = keyPath;
+    uint32_t root = 0;
+    parseKeyPath(subkeyPath, root);
+    if (root == 0) return std::nullopt;
+    return store::KeyName{rootName(root), splitLevels(cText(subkeyPath))};
+}
+
+std::string CustomRegistry::readValue(const std::string& keyPath, const std::string& valueName,
+                                      const std::string& failureText) {
+    const auto key = keyName(keyPath);
+    if (!key) return "";
+    const auto data = store::RegistryStore(storePath_).readValue(*key, cText(valueName));
+    if (!data || data->size() + 1 > kReadBufferSize) return failureText;
+    return cText(*data);
+}
+
+std::string CustomRegistry::getValue(const std::string& keyPath, const std::string& valueName) {
+    return readValue(keyPath, valueName, kError);
+}
+
+std::string CustomRegistry::getValue(const std::string& keyPath, const std::string& valueName,
+                                     const std::string& defaultText) {
+    return readValue(keyPath, valueName, defaultText);
+}
+
+void CustomRegistry::setValue(const std::string& keyPath, const std::string& valueName, const std::string& text) {
+    if (const auto key = keyName(keyPath)) store::RegistryStore(storePath_).writeValue(*key, cText(valueName), text);
+}
+
+void CustomRegistry::createKey(const std::string& keyPath) {
+    if (const auto key = keyName(keyPath)) store::RegistryStore(storePath_).createKey(*key);
+}
+
+void CustomRegistry::deleteKey(const std::string& keyPath) {
+    if (const auto key = keyName(keyPath)) store::RegistryStore(storePath_).deleteKey(*key);
+}
+
+std::string CustomRegistry::deleteValue(const std::string& keyPath, const std::string& valueName) {
+    const auto key = keyName(keyPath);
+    if (!key || !store::RegistryStore(storePath_).deleteValue(*key, cText(valueName))) return kError;
+    return "";
+}
+
+}  // namespace ulvex

@@ -1,0 +1,181 @@
+#include "registry_store.h"
+
+#include "sqlite_database.h"
+#include "store_file.h"
+
+#include <exception>
+
+namespace ulvex::store {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+void ensureSchema(Database& db) {
+    Statement version(db, "PRAGMA user_version");
+    if (singleInteger(version).value_or(0) >= kSchemaVersion) return;
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT COLLATE NOCASE,"
+        " UNIQUE(parent, name));"
+        "CREATE TABLE IF NOT EXISTS vals(key INTEGER, name TEXT COLLATE NOCASE, data TEXT,"
+        " PRIMARY KEY(key, name));"
+        "PRAGMA user_version = 1;");
+}
+
+// Root names compare exactly; the names below them without ASCII case.
+std::optional<int64_t> findRoot(Database& db, const std::string& root) {
+    Statement find(db, "SELECT id FROM keys WHERE parent IS NULL AND name = ?1 COLLATE BINARY");
+    return singleInteger(find.bind(1, root));
+}
+
+std::optional<int64_t> findChild(Database& db, int64_t parent, const std::string& name) {
+    Statement find(db, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
+    return singleInteger(find.bind(1, parent).bind(2, name));
+}
+
+std::optional<int64_t> findKey(Database& db, const KeyName& key) {
+    std::optional<int64_t> id = findRoot(db, key.root);
+    for (const std::string& level : key.levels) {
+        if (!id) break;
+        id = findChild(db, *id, level);
+    }
+    return id;
+}
+
+int64_t insertKey(Database& db, std::optional<int64_t> parent, const std::string& name) {
+    Statement insert(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
+    if (parent) insert.bind(1, *parent);
+    insert.bind(2, name).run();
+    return db.lastInsertId();
+}
+
+// The roots are made on first use; existing levels keep the case they were created with.
+int64_t createLevels(Database& db, const KeyName& key) {
+    int64_t id = findRoot(db, key.root).value_or(0);
+    if (id == 0) id = insertKey(db, std::nullopt, key.root);
+    for (const std::string& level : key.levels) {
+        const auto child = findChild(db, id, level);
+        id = child ? *child : insertKey(db, id, level);
+    }
+    return id;
+}
+
+bool hasSubkeys(Database& db, int64_t id) {
+    Statement find(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+    return singleInteger(find.bind(1, id)).has_value();
+}
+
+// An empty level ("A\\B", "\A") names no key.
+bool wellFormed(const KeyName& key) {
+    for (const std::string& level : key.levels)
+        if (level.empty()) return false;
+    return true;
+}
+
+template <typename Work>
+auto readTransaction(const std::string& path, Work work) -> decltype(work(std::declval<Database&>())) {
+    try {
+        Database db(path, Database::Mode::ExistingOnly);
+        db.exec("BEGIN");
+        auto result = work(db);
+        db.exec("COMMIT");
+        return result;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// What a change does when the store file is missing or is not a database: an operation that only
+// deletes fails; one that stores something starts a fresh store (the damaged file moved aside).
+enum class Change { Delete, Store };
+
+// work(db, freshStore) returns whether it changed anything; freshStore is true when the damaged
+// file has just been replaced. BEGIN IMMEDIATE takes the write lock at once, so two writers queue
+// (for the busy wait) instead of deadlocking.
+template <typename Work>
+bool writeTransaction(const std::string& path, Change change, Work work) {
+    const bool mayStartFresh = change == Change::Store;
+    bool freshStore = false;
+    for (;;) {
+        try {
+            if (mayStartFresh && !prepareStoreFile(path)) return false;
+            Database db(path, mayStartFresh ? Database::Mode::CreateIfMissing : Database::Mode::ExistingOnly);
+            db.exec("BEGIN IMMEDIATE");
+            ensureSchema(db);
+            const bool changed = work(db, freshStore);
+            db.exec(changed ? "COMMIT" : "ROLLBACK");
+            return changed;
+        } catch (const SqliteError& error) {
+            if (!mayStartFresh || freshStore || !error.meansDamagedFile()) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        moveDamagedStoreAside(path);
+        freshStore = true;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> RegistryStore::readValue(const KeyName& key, const std::string& valueName) const {
+    if (!wellFormed(key)) return std::nullopt;
+    return readTransaction(path_, [&](Database& db) -> std::optional<std::string> {
+        const auto id = findKey(db, key);
+        if (!id) return std::nullopt;
+        Statement read(db, "SELECT data FROM vals WHERE key = ?1 AND name = ?2");
+        if (!read.bind(1, *id).bind(2, valueName).step()) return std::nullopt;
+        return read.textColumn(0);
+    });
+}
+
+bool RegistryStore::writeValue(const KeyName& key, const std::string& valueName, const std::string& data) const {
+    if (!wellFormed(key)) return false;
+    return writeTransaction(path_, Change::Store, [&](Database& db, bool freshStore) {
+        // In a store that replaced a damaged one the key was lost with the damage, not deleted:
+        // it is made again so that the write is not lost too.
+        const auto id = freshStore ? createLevels(db, key) : findKey(db, key);
+        if (!id) return false;
+        // An existing value keeps the name it was created with.
+        Statement(db,
+                  "INSERT INTO vals(key, name, data) VALUES(?1, ?2, ?3)"
+                  " ON CONFLICT(key, name) DO UPDATE SET data = excluded.data")
+            .bind(1, *id)
+            .bind(2, valueName)
+            .bind(3, data)
+            .run();
+        return true;
+    });
+}
+
+bool RegistryStore::createKey(const KeyName& key) const {
+    if (!wellFormed(key)) return false;
+    return writeTransaction(path_, Change::Store, [&](Database& db, bool) {
+        createLevels(db, key);
+        return true;
+    });
+}
+
+bool RegistryStore::deleteKey(const KeyName& key) const {
+    if (!wellFormed(key) || key.levels.empty()) return false;
+    return writeTransaction(path_, Change::Delete, [&](Database& db, bool) {
+        const auto id = findKey(db, key);
+        if (!id || hasSubkeys(db, *id)) return false;
+        Statement(db, "DELETE FROM vals WHERE key = ?1").bind(1, *id).run();
+        Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, *id).run();
+        return true;
+    });
+}
+
+bool RegistryStore::deleteValue(const KeyName& key, const std::string& valueName) const {
+    if (!wellFormed(key)) return false;
+    bool keyFound = false;
+    writeTransaction(path_, Change::Delete, [&](Database& db, bool) {
+        const auto id = findKey(db, key);
+        keyFound = id.has_value();
+        if (keyFound) Statement(db, "DELETE FROM vals WHERE key = ?1 AND name = ?2").bind(1, *id).bind(2, valueName).run();
+        return keyFound;
+    });
+    return keyFound;
+}
+
+}  // namespace ulvex::store
