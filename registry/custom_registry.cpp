@@ -1,25 +1,15 @@
 #include "custom_registry.h"
 
 #include "registry_store.h"
+#include "root_keys.h"
 #include "user_folders.h"
 
-#include <array>
 #include <optional>
 #include <utility>
 
 namespace ulvex {
 
 namespace {
-
-constexpr std::array<std::pair<const char*, uint32_t>, 7> kRootKeys{{
-    {"HKEY_CLASSES_ROOT", 0x80000000},
-    {"HKEY_CURRENT_USER", 0x80000001},
-    {"HKEY_LOCAL_MACHINE", 0x80000002},
-    {"HKEY_USERS", 0x80000003},
-    {"HKEY_PERFORMANCE_DATA", 0x80000004},
-    {"HKEY_CURRENT_CONFIG", 0x80000005},
-    {"HKEY_DYN_DATA", 0x80000006},
-}};
 
 // getValue reads into a buffer of this many bytes; a value whose text and terminating NUL do not
 // fit cannot be read.
@@ -34,7 +24,9 @@ const char* rootName(uint32_t root) {
 }
 
 // Names reach the store as the platform's C strings did: up to the first NUL.
-std::string cText(const std::string& text) { return text.substr(0, text.find('\0')); }
+std::string cText(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
 
 std::vector<std::string> splitLevels(const std::string& subkeyPath) {
     std::vector<std::string> levels;
@@ -51,7 +43,9 @@ std::vector<std::string> splitLevels(const std::string& subkeyPath) {
 CustomRegistry::CustomRegistry(Dialogs& dialogs, std::string programTitle, std::string storePath)
     : dialogs_(dialogs), programTitle_(std::move(programTitle)), storePath_(std::move(storePath)) {}
 
-std::string CustomRegistry::defaultStorePath() { return configFolder() + "/ulvex/registry.db"; }
+std::string CustomRegistry::defaultStorePath() {
+    return configFolder() + "/ulvex/registry.db";
+}
 
 uint32_t CustomRegistry::getRootKey(const std::string& rootName) {
     for (const auto& [name, handle] : kRootKeys)

@@ -1,5 +1,6 @@
 #include "registry_store.h"
 
+#include "root_keys.h"
 #include "sqlite_database.h"
 #include "store_file.h"
 
@@ -11,15 +12,23 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
-void ensureSchema(Database& db) {
+// True when the tables had to be made.
+bool ensureSchema(Database& db) {
     Statement version(db, "PRAGMA user_version");
-    if (singleInteger(version).value_or(0) >= kSchemaVersion) return;
+    if (singleInteger(version).value_or(0) >= kSchemaVersion) return false;
     db.exec(
         "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT COLLATE NOCASE,"
         " UNIQUE(parent, name));"
         "CREATE TABLE IF NOT EXISTS vals(key INTEGER, name TEXT COLLATE NOCASE, data TEXT,"
         " PRIMARY KEY(key, name));"
         "PRAGMA user_version = 1;");
+    for (const auto& root : kRootKeys)
+        Statement(db,
+                  "INSERT INTO keys(parent, name) SELECT NULL, ?1"
+                  " WHERE NOT EXISTS (SELECT 1 FROM keys WHERE parent IS NULL AND name = ?1 COLLATE BINARY)")
+            .bind(1, std::string(root.first))
+            .run();
+    return true;
 }
 
 // Root names compare exactly; the names below them without ASCII case.
@@ -42,20 +51,18 @@ std::optional<int64_t> findKey(Database& db, const KeyName& key) {
     return id;
 }
 
-int64_t insertKey(Database& db, std::optional<int64_t> parent, const std::string& name) {
-    Statement insert(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
-    if (parent) insert.bind(1, *parent);
-    insert.bind(2, name).run();
+int64_t insertKey(Database& db, int64_t parent, const std::string& name) {
+    Statement(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)").bind(1, parent).bind(2, name).run();
     return db.lastInsertId();
 }
 
-// The roots are made on first use; existing levels keep the case they were created with.
-int64_t createLevels(Database& db, const KeyName& key) {
-    int64_t id = findRoot(db, key.root).value_or(0);
-    if (id == 0) id = insertKey(db, std::nullopt, key.root);
+// Existing levels keep the case they were created with.
+std::optional<int64_t> createLevels(Database& db, const KeyName& key) {
+    std::optional<int64_t> id = findRoot(db, key.root);
     for (const std::string& level : key.levels) {
-        const auto child = findChild(db, id, level);
-        id = child ? *child : insertKey(db, id, level);
+        if (!id) break;
+        const auto child = findChild(db, *id, level);
+        id = child ? *child : insertKey(db, *id, level);
     }
     return id;
 }
@@ -86,32 +93,34 @@ auto readTransaction(const std::string& path, Work work) -> decltype(work(std::d
 }
 
 // What a change does when the store file is missing or is not a database: an operation that only
-// deletes fails; one that stores something starts a fresh store (the damaged file moved aside).
+// deletes fails; one that stores something starts a fresh store (a damaged file moved aside).
 enum class Change { Delete, Store };
 
-// work(db, freshStore) returns whether it changed anything; freshStore is true when the damaged
-// file has just been replaced. BEGIN IMMEDIATE takes the write lock at once, so two writers queue
-// (for the busy wait) instead of deadlocking.
+// work(db, keysLost) returns whether it changed anything. keysLost is true when the store had lost
+// its keys: a damaged file that has just been replaced, or an existing file without tables (an
+// empty file). BEGIN IMMEDIATE takes the write lock at once, so two writers queue (for the busy
+// wait) instead of deadlocking.
 template <typename Work>
 bool writeTransaction(const std::string& path, Change change, Work work) {
     const bool mayStartFresh = change == Change::Store;
-    bool freshStore = false;
+    bool replacedDamaged = false;
     for (;;) {
         try {
-            if (mayStartFresh && !prepareStoreFile(path)) return false;
+            const StoreFile file = mayStartFresh ? prepareStoreFile(path) : StoreFile::Existing;
+            if (file == StoreFile::Unavailable) return false;
             Database db(path, mayStartFresh ? Database::Mode::CreateIfMissing : Database::Mode::ExistingOnly);
             db.exec("BEGIN IMMEDIATE");
-            ensureSchema(db);
-            const bool changed = work(db, freshStore);
+            const bool tablesMade = ensureSchema(db);
+            const bool changed = work(db, replacedDamaged || (tablesMade && file == StoreFile::Existing));
             db.exec(changed ? "COMMIT" : "ROLLBACK");
             return changed;
         } catch (const SqliteError& error) {
-            if (!mayStartFresh || freshStore || !error.meansDamagedFile()) return false;
+            if (!mayStartFresh || replacedDamaged || !error.meansDamagedFile()) return false;
         } catch (const std::exception&) {
             return false;
         }
         moveDamagedStoreAside(path);
-        freshStore = true;
+        replacedDamaged = true;
     }
 }
 
@@ -130,10 +139,10 @@ std::optional<std::string> RegistryStore::readValue(const KeyName& key, const st
 
 bool RegistryStore::writeValue(const KeyName& key, const std::string& valueName, const std::string& data) const {
     if (!wellFormed(key)) return false;
-    return writeTransaction(path_, Change::Store, [&](Database& db, bool freshStore) {
-        // In a store that replaced a damaged one the key was lost with the damage, not deleted:
-        // it is made again so that the write is not lost too.
-        const auto id = freshStore ? createLevels(db, key) : findKey(db, key);
+    return writeTransaction(path_, Change::Store, [&](Database& db, bool keysLost) {
+        // A key lost with a damaged store was not deleted by anyone: it is made again so that the
+        // write is not lost too.
+        const auto id = keysLost ? createLevels(db, key) : findKey(db, key);
         if (!id) return false;
         // An existing value keeps the name it was created with.
         Statement(db,
@@ -149,10 +158,8 @@ bool RegistryStore::writeValue(const KeyName& key, const std::string& valueName,
 
 bool RegistryStore::createKey(const KeyName& key) const {
     if (!wellFormed(key)) return false;
-    return writeTransaction(path_, Change::Store, [&](Database& db, bool) {
-        createLevels(db, key);
-        return true;
-    });
+    return writeTransaction(path_, Change::Store,
+                            [&](Database& db, bool) { return createLevels(db, key).has_value(); });
 }
 
 bool RegistryStore::deleteKey(const KeyName& key) const {
@@ -172,7 +179,8 @@ bool RegistryStore::deleteValue(const KeyName& key, const std::string& valueName
     writeTransaction(path_, Change::Delete, [&](Database& db, bool) {
         const auto id = findKey(db, key);
         keyFound = id.has_value();
-        if (keyFound) Statement(db, "DELETE FROM vals WHERE key = ?1 AND name = ?2").bind(1, *id).bind(2, valueName).run();
+        if (keyFound)
+            Statement(db, "DELETE FROM vals WHERE key = ?1 AND name = ?2").bind(1, *id).bind(2, valueName).run();
         return keyFound;
     });
     return keyFound;

@@ -17,7 +17,9 @@ constexpr std::chrono::milliseconds kBusyWait{10'000};
 
 }  // namespace
 
-bool SqliteError::meansDamagedFile() const { return code_ == SQLITE_NOTADB || code_ == SQLITE_CORRUPT; }
+bool SqliteError::meansDamagedFile() const {
+    return code_ == SQLITE_NOTADB || code_ == SQLITE_CORRUPT;
+}
 
 Database::Database(const std::string& path, Mode mode) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -32,25 +34,30 @@ Database::Database(const std::string& path, Mode mode) {
     sqlite3_busy_timeout(db_, static_cast<int>(kBusyWait.count()));
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
 
 void Database::exec(const char* sql) {
     const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) fail(db_, code);
 }
 
-int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
 Statement::Statement(Database& db, const char* sql) : db_(db) {
     const int code = sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr);
     if (code != SQLITE_OK) fail(db.handle(), code);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::bind(int position, const std::string& text) {
-    const int code =
-        sqlite3_bind_text(stmt_, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const int code = sqlite3_bind_text(stmt_, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     if (code != SQLITE_OK) fail(db_.handle(), code);
     return *this;
 }
@@ -73,7 +80,9 @@ void Statement::run() {
     }
 }
 
-int64_t Statement::integerColumn(int column) const { return sqlite3_column_int64(stmt_, column); }
+int64_t Statement::integerColumn(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 std::string Statement::textColumn(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

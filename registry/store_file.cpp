@@ -91,13 +91,13 @@ bool anyExists(const std::string& name) {
 
 }  // namespace
 
-bool prepareStoreFile(const std::string& path) {
-    if (exists(path)) return true;
+StoreFile prepareStoreFile(const std::string& path) {
+    if (exists(path)) return StoreFile::Existing;
     const size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return StoreFile::Unavailable;
     const FileDescriptor file(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
-    if (file.get() < 0) return errno == EEXIST;
-    return fchmod(file.get(), kFileMode) == 0;
+    if (file.get() < 0) return errno == EEXIST ? StoreFile::Existing : StoreFile::Unavailable;
+    return fchmod(file.get(), kFileMode) == 0 ? StoreFile::Created : StoreFile::Unavailable;
 }
 
 void moveDamagedStoreAside(const std::string& path) {

@@ -4,10 +4,11 @@
 
 namespace ulvex::store {
 
+enum class StoreFile { Unavailable, Existing, Created };
+
 // Makes sure the store's folder exists (created with mode 0700, missing parents included) and the
 // store file exists (created empty with mode 0600, which SQLite takes as an empty database).
-// False when either cannot be made.
-bool prepareStoreFile(const std::string& path);
+StoreFile prepareStoreFile(const std::string& path);
 
 // Renames a store file that is not a database to "<path>.damaged-<date>-<time>" (its journal
 // files go along), so that a fresh store can take its place. When another program has already
