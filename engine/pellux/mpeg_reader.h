@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct mpg123_handle_struct;
+
+namespace pellux {
+
+// One MPEG audio source decoded by libmpg123 into interleaved float samples (full scale 1.0).
+// Tags (ID3v1, ID3v2, APE) are skipped and the encoder delay and padding of a LAME/Xing tag are
+// removed by libmpg123 itself.
+class MpegReader {
+public:
+    MpegReader() = default;
+    ~MpegReader();
+    MpegReader(const MpegReader&) = delete;
+    MpegReader& operator=(const MpegReader&) = delete;
+
+    // PELLUX_OK, PELLUX_SOURCE_UNREADABLE or PELLUX_NOT_MPEG (no frame found).
+    int32_t open(const std::string& path);
+
+    long rate() const { return rate_; }
+    int channels() const { return channels_; }
+
+    // Up to maxFrames frames into out (room for maxFrames * channels()); 0 at the end of the audio.
+    // Damaged frames are skipped; a read error ends the audio where it happened.
+    size_t read(float* out, size_t maxFrames);
+
+    // How far reading has got, 0..1: by samples when libmpg123 knows the length, else by bytes.
+    double progress() const;
+
+private:
+    mpg123_handle_struct* handle_ = nullptr;
+    int fd_ = -1;
+    long rate_ = 0;
+    int channels_ = 0;
+    int64_t totalFrames_ = 0;  // 0 when unknown
+    int64_t framesRead_ = 0;
+    int64_t fileSize_ = 0;
+};
+
+}  // namespace pellux
