@@ -1,0 +1,195 @@
+// The window on screen: its make, the movie host over a QML document, the skin, drops, closing.
+#include "fake_dialogs.h"
+#include "main_window.h"
+
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <fstream>
+#include <optional>
+
+using namespace ulvex;
+using ulvex::testing::FakeDialogs;
+
+namespace {
+
+// A movie that keeps the contract; its functions are untyped or typed, as a movie may write them.
+QString contractMovie(bool typed) {
+    const QString parameters = typed ? "path: string, value: string" : "path, value";
+    const QString getter = typed ? "function getVariable(path: string): string" : "function getVariable(path)";
+    return QStringLiteral(R"(import QtQuick
+Rectangle {
+    color: "#C2BCBC"
+    property var variables: ({})
+    signal fsCommand(string command, string args)
+    function setVariable(%1) { variables[path] = value }
+    %2 { return variables[path] === undefined ? "" : variables[path] }
+    function raise(command, args) { fsCommand(command, args) }
+}
+)").arg(parameters, getter);
+}
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    FakeDialogs dialogs_;
+    std::optional<int> exitCode_;
+
+    std::string write(const QString& name, const QString& text) {
+        const std::string path = folder_.filePath(name).toStdString();
+        std::ofstream(path) << text.toStdString();
+        return path;
+    }
+    MainWindow::ProgramEnd recordEnd() {
+        return [this](int code) { exitCode_ = code; };
+    }
+
+private slots:
+    void init() {
+        dialogs_ = FakeDialogs{};
+        exitCode_.reset();
+    }
+
+    void isAFramelessFixedWindowWithCaptionIconAndBackground() {
+        MainWindow window(dialogs_, recordEnd());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Ulvex Converter"));
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(window.minimumSize(), QSize(411, 506));
+        QCOMPARE(window.maximumSize(), QSize(411, 506));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor("#C2BCBC"));
+        const QList<QSize> sizes = window.windowIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(32, 32)));
+        QVERIFY(std::any_of(sizes.begin(), sizes.end(), [](const QSize& s) { return s.width() >= 64; }));
+    }
+
+    void movieHostCarriesVariablesAndCommands_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("untyped functions") << false;
+        QTest::newRow("typed functions") << true;
+    }
+    void movieHostCarriesVariablesAndCommands() {
+        QFETCH(bool, typed);
+        MainWindow window(dialogs_, recordEnd());
+        window.loadMovie(write("mp3towav.qml", contractMovie(typed)));
+        QVERIFY(!exitCode_);
+        QVERIFY(dialogs_.messages.empty());
+
+        MovieHost& movie = window.movie();
+        QCOMPARE(movie.GetVariable("_root.never.set"), std::string());
+        movie.SetVariable("_root.mainOutPath", "/home/ülvex/Out | put");
+        QCOMPARE(movie.GetVariable("_root.mainOutPath"), std::string("/home/ülvex/Out | put"));
+
+        std::vector<std::pair<std::string, std::string>> received;
+        movie.setCommandHandler([&](const std::string& c, const std::string& a) { received.emplace_back(c, a); });
+        auto* root = window.findChild<QQuickWidget*>()->rootObject();
+        QMetaObject::invokeMethod(root, "raise", Q_ARG(QVariant, "presetUpdated"), Q_ARG(QVariant, "5"));
+        QCOMPARE(received.size(), size_t{1});
+        QCOMPARE(received[0].first, std::string("presetUpdated"));
+        QCOMPARE(received[0].second, std::string("5"));
+    }
+
+    void movieThatCannotPlayIsReportedWithFileAndLineThenEnds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("syntax error") << "import QtQuick\nRectangle {\n    width: 10\n    height: }\n"
+                                      << "mp3towav.qml:4:";
+        QTest::newRow("missing import") << "import QtQuick\nimport Ulvex.Nowhere 1.0\nRectangle {}\n"
+                                        << "mp3towav.qml:2:";
+        QTest::newRow("contract not kept") << "import QtQuick\nRectangle {}\n"
+                                           << "lacks signal fsCommand";
+    }
+    void movieThatCannotPlayIsReportedWithFileAndLineThenEnds() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        MainWindow window(dialogs_, recordEnd());
+        const std::string path = write("mp3towav.qml", text);
+        window.loadMovie(path);
+        QCOMPARE(exitCode_, std::optional<int>(1));
+        QCOMPARE(dialogs_.messages.size(), size_t{1});
+        const auto& shown = dialogs_.messages[0];
+        QCOMPARE(shown.caption, std::string("Ulvex Converter"));
+        QVERIFY(shown.icon == MessageIcon::Stop);
+        QVERIFY2(QString::fromStdString(shown.text).contains(folder_.path()), shown.text.c_str());
+        QVERIFY2(QString::fromStdString(shown.text).contains(expected), shown.text.c_str());
+    }
+
+    void skinOutlinesTheWindow() {
+        // Corners cut away, as a skin outlines a window.
+        QImage skin(411, 506, QImage::Format_ARGB32);
+        skin.fill(Qt::white);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) skin.setPixel(x, y, qRgba(0, 0, 0, 0));
+        const QString path = folder_.filePath("mask.png");
+        QVERIFY(skin.save(path));
+
+        MainWindow window(dialogs_, recordEnd());
+        window.loadSkin(path.toStdString());
+        window.applySkin("Main");
+        QVERIFY(!window.mask().contains(QPoint(5, 5)));
+        QVERIFY(window.mask().contains(QPoint(200, 250)));
+        QVERIFY(window.mask().contains(QPoint(410, 505)));
+    }
+
+    void missingSkinLeavesARectangle() {
+        MainWindow window(dialogs_, recordEnd());
+        window.loadSkin(folder_.filePath("absent.png").toStdString());
+        window.applySkin("Main");
+        QVERIFY(window.mask().isEmpty());
+    }
+
+    void localFilesDroppedAnywhereReachTheDropHandler_data() {
+        QTest::addColumn<bool>("onMovie");
+        QTest::newRow("on the movie") << true;
+        QTest::newRow("on the window") << false;
+    }
+    void localFilesDroppedAnywhereReachTheDropHandler() {
+        QFETCH(bool, onMovie);
+        MainWindow window(dialogs_, recordEnd());
+        window.loadMovie(write("mp3towav.qml", contractMovie(false)));
+        std::vector<std::vector<std::string>> drops;
+        window.setDropHandler([&](const std::vector<std::string>& paths) { drops.push_back(paths); });
+        QWidget* target = onMovie ? static_cast<QWidget*>(window.findChild<QQuickWidget*>()) : &window;
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile("/music/a b.mp3"), QUrl("https://example.org/c.wav"),
+                      QUrl::fromLocalFile("/music/d.WAV")});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QCoreApplication::processEvents();
+        QCOMPARE(drops.size(), size_t{1});
+        QCOMPARE(drops[0], (std::vector<std::string>{"/music/a b.mp3", "/music/d.WAV"}));
+    }
+
+    void dragsWithoutLocalFilesAreRefused() {
+        MainWindow window(dialogs_, recordEnd());
+        QMimeData data;
+        data.setText("just text");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(&window, &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void closingTheWindowRunsTheCloseHandler() {
+        MainWindow window(dialogs_, recordEnd());
+        int closes = 0;
+        window.setCloseHandler([&] { ++closes; });
+        window.show();
+        window.close();
+        QCOMPARE(closes, 1);
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,40 @@
+#include "converter_startup.h"
+
+#include "settings_persistence.h"
+
+namespace ulvex {
+
+ConverterStartup::ConverterStartup(ConverterGlobals& globals, CustomRegistry& registry, frmMain& form,
+                                   WindowControl& window, Dialogs& dialogs, Mp3FormatFactory newMp3Format)
+    : globals_(globals),
+      registry_(registry),
+      form_(form),
+      window_(window),
+      dialogs_(dialogs),
+      newMp3Format_(std::move(newMp3Format)) {}
+
+void ConverterStartup::createMp3Format() {
+    if (!globals_.mp3Format) globals_.mp3Format = newMp3Format_();
+}
+
+void ConverterStartup::createKey(const std::string& keyPath) { registry_.createKey(keyPath); }
+
+void ConverterStartup::loadSettings() {
+    readSettings(registry_, globals_.settings);
+    loadMainWindow();
+    applyMp3Settings(globals_.settings, *globals_.mp3Format, *form_.audioWrite(), dialogs_);
+}
+
+void ConverterStartup::loadMainWindow() {
+    if (loaded_) return;
+    loaded_ = true;
+    form_.Form_Load();
+}
+
+void ConverterStartup::intilaizeForm(const TextArray& files) { form_.fileList().intilaizeForm(files); }
+
+void ConverterStartup::showMainWindow() { window_.showWindow(); }
+
+void ConverterStartup::updateFlashList() { form_.fileList().updateFlashList(); }
+
+}  // namespace ulvex

@@ -1,0 +1,146 @@
+#include "frm_main.h"
+
+#include "settings_persistence.h"
+#include "startup.h"
+#include "text_values.h"
+
+namespace ulvex {
+
+namespace {
+
+const std::string skinFileName = "/mask.png";
+
+// A step of the MP3 options that fails is skipped; the field or format keeps what it had.
+void skipOnFailure(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const AudioError&) {
+    }
+}
+
+}  // namespace
+
+frmMain::frmMain(Parts parts)
+    : movie_(parts.movie),
+      dialogs_(parts.dialogs),
+      window_(parts.window),
+      events_(parts.events),
+      updateTimer_(parts.updateTimer),
+      registry_(parts.registry),
+      globals_(parts.globals),
+      settings_(parts.globals.settings),
+      newAudioFile_(std::move(parts.newAudioFile)),
+      newDecoder_(std::move(parts.newDecoder)),
+      programFolder_(std::move(parts.programFolder)),
+      version_(parts.version),
+      fileList_(files_, parts.movie, parts.dialogs, applicationTitle) {}
+
+void frmMain::Form_Load() {
+    window_.loadMovie(programFolder_ + movieFileName);
+    window_.loadSkin(programFolder_ + skinFileName);
+    window_.applySkin("Main");
+    audioWrite_ = newAudioFile_();
+    audioRead_ = newAudioFile_();
+    batch_ = std::make_unique<BatchConverter>(files_, settings_, movie_, dialogs_, events_, updateTimer_, *audioRead_,
+                                              *audioWrite_, newDecoder_);
+    updateFlashOptions();
+}
+
+void frmMain::Form_Unload() {
+    releaseObjects();
+    window_.endProgram(0);
+}
+
+void frmMain::saveSettingsAndQuit() {
+    writeSettings(registry_, settings_);
+    releaseObjects();
+    globals_.mp3Format.reset();
+    window_.endProgram(0);
+}
+
+void frmMain::releaseObjects() {
+    if (batch_) batch_->finishOutput();
+    // The batch works with the audio objects: it goes first, and the decoder with it.
+    batch_.reset();
+    audioWrite_.reset();
+    audioRead_.reset();
+}
+
+void frmMain::startConversion() {
+    if (batch_) batch_->startConversion();
+}
+
+void frmMain::cancelConversion() {
+    if (batch_) batch_->cancel();
+}
+
+void frmMain::dragWindow() { window_.startSystemMove(); }
+
+void frmMain::lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths) {
+    fileList_.lstFiles_OLEDragDrop(droppedPaths);
+}
+
+// Outside readMp3Options a value that does not convert leaves its field as it was.
+void frmMain::readWavOptions() {
+    if (const auto asOriginal = parseMovieBoolean(movie_.GetVariable("_root.wavAsOriginal")))
+        settings_.wavDecodeToCD = !*asOriginal;
+    if (const auto normalize = parseMovieBoolean(movie_.GetVariable("_root.wavNormalize")))
+        settings_.wavNormalize = *normalize;
+    if (const auto level = parseMovieInteger(movie_.GetVariable("_root.wavNormalizeValue")))
+        settings_.wavNormalizeValue = *level;
+}
+
+void frmMain::readMp3Options() {
+    const std::pair<const char*, int16_t ConversionSettings::*> fields[] = {
+        {"_root.mp3Preset", &ConversionSettings::mp3PresetType},
+        {"_root.mp3Sampling", &ConversionSettings::mp3SamplingFreq},
+        {"_root.mp3ChannelMode", &ConversionSettings::mp3ChannelMode},
+        {"_root.mp3EncoderQuality", &ConversionSettings::mp3Encoderquality},
+        {"_root.mp3CurrentBitrate", &ConversionSettings::mp3BitRateQuality},
+    };
+    for (const auto& [path, field] : fields)
+        if (const auto value = parseMovieInteger(movie_.GetVariable(path))) settings_.*field = *value;
+    applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipOnFailure);
+}
+
+void frmMain::readMainOptions() {
+    if (const auto sameFolder = parseMovieBoolean(movie_.GetVariable("_root.mainToSameFolder")))
+        settings_.mainDecodeInSameFolder = *sameFolder;
+}
+
+void frmMain::showBitrate() {
+    const auto index = parseMovieInteger(movie_.GetVariable("_root.mp3CurrentBitrate"));
+    if (!index) return;
+    movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.bitratecounter",
+                       std::to_string(bitrateFromIndex(*index, dialogs_)));
+}
+
+void frmMain::applyPreset(int16_t preset) {
+    skipOnFailure([&] { globals_.mp3Format->SelectPreset(preset); });
+    audioWrite_->setMp3Format(globals_.mp3Format.get());
+    movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.mp3presettype", audioWrite_->FormatText());
+    movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());
+}
+
+void frmMain::browseOutputFolder() {
+    const std::string folder = dialogs_.pickFolder("Output Path", "");
+    if (!folder.empty()) settings_.mainDecodePath = folder;
+    movie_.SetVariable("_root.global_mc.mainOptions_mc.browse.browseText", settings_.mainDecodePath);
+    movie_.SetVariable("_root.mainOutPath", settings_.mainDecodePath);
+}
+
+void frmMain::updateFlashOptions() {
+    movie_.SetVariable("_root.wavAsOriginal", booleanText(!settings_.wavDecodeToCD));
+    movie_.SetVariable("_root.wavNormalize", booleanText(settings_.wavNormalize));
+    movie_.SetVariable("_root.wavNormalizeValue", std::to_string(settings_.wavNormalizeValue));
+    movie_.SetVariable("_root.mp3Preset", std::to_string(settings_.mp3PresetType));
+    movie_.SetVariable("_root.mp3Sampling", std::to_string(settings_.mp3SamplingFreq));
+    movie_.SetVariable("_root.mp3ChannelMode", std::to_string(settings_.mp3ChannelMode));
+    movie_.SetVariable("_root.mp3EncoderQuality", std::to_string(settings_.mp3Encoderquality));
+    movie_.SetVariable("_root.mp3CurrentBitrate", std::to_string(settings_.mp3BitRateQuality));
+    movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());
+    movie_.SetVariable("_root.mainToSameFolder", booleanText(settings_.mainDecodeInSameFolder));
+    movie_.SetVariable("_root.mainOutPath", settings_.mainDecodePath);
+}
+
+}  // namespace ulvex

@@ -1,0 +1,146 @@
+#include "main_window.h"
+
+#include "startup.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace ulvex {
+
+namespace {
+
+const QColor background(0xC2, 0xBC, 0xBC);
+
+std::vector<std::string> localFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, ProgramEnd endProgram)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      dialogs_(dialogs),
+      endProgram_(std::move(endProgram)),
+      view_(new QQuickWidget(this)) {
+    setWindowTitle(QString::fromStdString(applicationTitle));
+    QIcon icon;
+    for (const int side : {32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/ulvex/ulvex-%1.png").arg(side));
+    setWindowIcon(icon);
+    setFixedSize(kWidth, kHeight);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, background);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setAcceptDrops(true);
+
+    view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view_->setClearColor(background);
+    view_->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+}
+
+void MainWindow::loadMovie(const std::string& path) {
+    view_->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (view_->status() == QQuickWidget::Error) {
+        QStringList lines;
+        for (const QQmlError& error : view_->errors())
+            lines << QStringLiteral("%1:%2: %3")
+                         .arg(error.url().isLocalFile() ? error.url().toLocalFile() : error.url().toString())
+                         .arg(error.line())
+                         .arg(error.description());
+        failToLoad(lines.join('\n'));
+        return;
+    }
+    const QString broken = movieHost_.attach(view_->rootObject());
+    if (!broken.isEmpty()) failToLoad(QString::fromStdString(path) + QStringLiteral(": ") + broken);
+}
+
+void MainWindow::failToLoad(const QString& reason) {
+    dialogs_.messageBox("The movie could not be played:\n" + reason.toStdString(), applicationTitle,
+                        MessageButtons::Ok, MessageIcon::Stop);
+    endProgram(1);
+}
+
+void MainWindow::loadSkin(const std::string& path) { skin_ = QImage(QString::fromStdString(path)); }
+
+void MainWindow::applySkin(const std::string&) {
+    // The one skin image defines the one window, "Main".
+    if (skin_.isNull() || !skin_.hasAlphaChannel()) {
+        clearMask();
+        return;
+    }
+    const QImage shape = skin_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).createAlphaMask();
+    setMask(QBitmap::fromImage(shape));
+}
+
+void MainWindow::showWindow() { show(); }
+
+void MainWindow::minimize() { showMinimized(); }
+
+void MainWindow::startSystemMove() {
+    if (QWindow* window = windowHandle()) window->startSystemMove();
+}
+
+void MainWindow::openWithDesktop(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void MainWindow::endProgram(int exitCode) { endProgram_(exitCode); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeHandler_) closeHandler_();
+    event->accept();
+}
+
+bool MainWindow::event(QEvent* event) { return handleFileDrag(event) || QWidget::event(event); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The movie would otherwise see the drags first and refuse them.
+    if (watched == view_ && handleFileDrag(event)) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::handleFileDrag(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (localFiles(drag->mimeData()).empty()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths = localFiles(drop->mimeData());
+            if (paths.empty()) return false;
+            drop->acceptProposedAction();
+            // Handled once the drag has ended, so that a message box does not hold the drag source.
+            QMetaObject::invokeMethod(
+                this,
+                [this, paths = std::move(paths)] {
+                    if (dropHandler_) dropHandler_(paths);
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace ulvex
