@@ -92,9 +92,10 @@ auto readTransaction(const std::string& path, Work work) -> decltype(work(std::d
     }
 }
 
-// What a change does when the store file is missing or is not a database: an operation that only
-// deletes fails; one that stores something starts a fresh store (a damaged file moved aside).
-enum class Change { Delete, Store };
+// What a change may do to the store file. A change that stores something replaces a file that is
+// not a database by a fresh store (the damaged file moved aside); one that would also succeed in a
+// fresh store makes the store where there is none yet; a change that only deletes does neither.
+enum class Change { Delete, Store, StoreMakingTheFile };
 
 // work(db, keysLost) returns whether it changed anything. keysLost is true when the store had lost
 // its keys: a damaged file that has just been replaced, or an existing file without tables (an
@@ -102,20 +103,20 @@ enum class Change { Delete, Store };
 // wait) instead of deadlocking.
 template <typename Work>
 bool writeTransaction(const std::string& path, Change change, Work work) {
-    const bool mayStartFresh = change == Change::Store;
     bool replacedDamaged = false;
     for (;;) {
         try {
-            const StoreFile file = mayStartFresh ? prepareStoreFile(path) : StoreFile::Existing;
+            const bool mayCreate = change == Change::StoreMakingTheFile || replacedDamaged;
+            const StoreFile file = mayCreate ? prepareStoreFile(path) : StoreFile::Existing;
             if (file == StoreFile::Unavailable) return false;
-            Database db(path, mayStartFresh ? Database::Mode::CreateIfMissing : Database::Mode::ExistingOnly);
+            Database db(path, mayCreate ? Database::Mode::CreateIfMissing : Database::Mode::ExistingOnly);
             db.exec("BEGIN IMMEDIATE");
             const bool tablesMade = ensureSchema(db);
             const bool changed = work(db, replacedDamaged || (tablesMade && file == StoreFile::Existing));
             db.exec(changed ? "COMMIT" : "ROLLBACK");
             return changed;
         } catch (const SqliteError& error) {
-            if (!mayStartFresh || replacedDamaged || !error.meansDamagedFile()) return false;
+            if (change == Change::Delete || replacedDamaged || !error.meansDamagedFile()) return false;
         } catch (const std::exception&) {
             return false;
         }
@@ -139,7 +140,9 @@ std::optional<std::string> RegistryStore::readValue(const KeyName& key, const st
 
 bool RegistryStore::writeValue(const KeyName& key, const std::string& valueName, const std::string& data) const {
     if (!wellFormed(key)) return false;
-    return writeTransaction(path_, Change::Store, [&](Database& db, bool keysLost) {
+    // The roots exist in every store, even in one not made yet.
+    const Change change = key.levels.empty() ? Change::StoreMakingTheFile : Change::Store;
+    return writeTransaction(path_, change, [&](Database& db, bool keysLost) {
         // A key lost with a damaged store was not deleted by anyone: it is made again so that the
         // write is not lost too.
         const auto id = keysLost ? createLevels(db, key) : findKey(db, key);
@@ -158,7 +161,7 @@ bool RegistryStore::writeValue(const KeyName& key, const std::string& valueName,
 
 bool RegistryStore::createKey(const KeyName& key) const {
     if (!wellFormed(key)) return false;
-    return writeTransaction(path_, Change::Store,
+    return writeTransaction(path_, Change::StoreMakingTheFile,
                             [&](Database& db, bool) { return createLevels(db, key).has_value(); });
 }
 
