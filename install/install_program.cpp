@@ -1,0 +1,50 @@
+#include "install_program.h"
+
+#include "file_manager_entries.h"
+#include "modinstall.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ulvex {
+
+namespace {
+
+void reportProblems(const MenuEntriesOutcome& outcome, Dialogs& dialogs) {
+    if (outcome.problems.empty()) return;
+    std::string text;
+    for (const std::string& problem : outcome.problems) text += (text.empty() ? "" : "\n\n") + problem;
+    dialogs.messageBox(text, installTitle, MessageButtons::Ok, MessageIcon::Stop);
+}
+
+}  // namespace
+
+std::string argumentText(int argc, const char* const* argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) text += (i > 1 ? " " : "") + std::string(argv[i]);
+    return text;
+}
+
+InstallCommand installCommandFor(const std::string& argumentText) {
+    std::string lower = argumentText;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "-i") return InstallCommand::Install;
+    if (lower == "-u") return InstallCommand::Uninstall;
+    return InstallCommand::None;
+}
+
+void runInstall(InstallCommand command, SetupTool& tool) {
+    if (command == InstallCommand::Install) {
+        tool.modinstall.installContextMenus();
+        const MenuEntriesOutcome outcome = tool.menuEntries.install();
+        reportProblems(outcome, tool.dialogs);
+        const bool thunarMustRestart = outcome.thunarActionsChanged && tool.thunarRunning();
+        tool.showSetupForm(thunarMustRestart ? thunarRestartNotice : "");
+    } else if (command == InstallCommand::Uninstall) {
+        tool.modinstall.uninstallContextMenus();
+        reportProblems(tool.menuEntries.uninstall(), tool.dialogs);
+    }
+}
+
+}  // namespace ulvex
