@@ -17,6 +17,8 @@ struct ConversionSettings {
     int16_t mp3ChannelMode = 100;
     int16_t mp3Encoderquality = 8;
     int16_t mp3BitRateQuality = 14;
+
+    bool operator==(const ConversionSettings&) const = default;
 };
 
 }  // namespace ulvex

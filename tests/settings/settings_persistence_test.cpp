@@ -1,0 +1,123 @@
+#include "settings_persistence.h"
+#include "custom_registry.h"
+#include "fake_dialogs.h"
+#include "recording_format.h"
+#include "scratch_home.h"
+#include "settings_key.h"
+#include "store_queries.h"
+
+#include <gtest/gtest.h>
+
+namespace ulvex {
+namespace {
+
+using testing::FakeDialogs;
+using testing::ScratchHome;
+using testing::storeColumn;
+
+// Through the real store in a scratch home, after the start has made the two keys.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.createKey(productKeyPath);
+        registry.createKey(settingsKeyPath);
+    }
+
+    std::string roundTrip(const std::string& valueName, const std::string& storedText) {
+        registry.setValue(settingsKeyPath, valueName, storedText);
+        ConversionSettings settings;
+        readSettings(registry, settings);
+        writeSettings(registry, settings);
+        return registry.getValue(settingsKeyPath, valueName);
+    }
+
+    ScratchHome scratch;
+    FakeDialogs dialogs;
+    CustomRegistry registry{dialogs, "Ulvex Converter"};
+};
+
+TEST_F(SettingsStoreTest, FirstStartTakesTheDefaultsAndQuitWritesAllTen) {
+    EXPECT_EQ(storeColumn(scratch.storePath(), "SELECT count(*) FROM vals"), std::vector<std::string>{"0"});
+    EXPECT_EQ(registry.deleteValue(settingsKeyPath, "none"), "");
+
+    ConversionSettings settings{false, "/elsewhere", false, true, 1, 2, 3, 4, 5, 6};
+    readSettings(registry, settings);
+    ConversionSettings defaults;
+    defaults.mainDecodePath = scratch.home();
+    EXPECT_EQ(settings, defaults);
+
+    writeSettings(registry, settings);
+    EXPECT_EQ(storeColumn(scratch.storePath(), "SELECT name || '=' || data FROM vals ORDER BY rowid"),
+              (std::vector<std::string>{"mainDecodeInSameFolder=True", "mainDecodePath=" + scratch.home(),
+                                        "wavDecodeToCD=True", "wavNormalize=False", "wavNormalizeValue=100",
+                                        "mp3PresetType=0", "mp3SamplingFreq=0", "mp3ChannelMode=100",
+                                        "mp3Encoderquality=8", "mp3BitRateQuality=14"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+struct RoundTripRow {
+    std::string valueName;
+    std::string stored;
+    std::string savedBack;
+};
+
+TEST_F(SettingsStoreTest, StoredTextsLoadAndSaveBack) {
+    const RoundTripRow rows[] = {
+        {"mainDecodeInSameFolder", "false", "False"},
+        {"wavNormalize", "TRUE", "True"},
+        {"wavDecodeToCD", "maybe", "True"},
+        {"wavNormalize", "", "False"},
+        {"mainDecodePath", "", ""},
+        {"mainDecodePath", "/music/Ünïcode folder/", "/music/Ünïcode folder/"},
+        {"wavNormalizeValue", "-3", "-3"},
+        {"wavNormalizeValue", "32768", "100"},
+        {"mp3Encoderquality", "eight", "8"},
+        {"mp3PresetType", "2.5", "0"},
+        {"mp3ChannelMode", "0", "0"},
+        {"mp3SamplingFreq", "9", "9"},
+        {"mp3BitRateQuality", "-1", "-1"},
+    };
+    for (const RoundTripRow& row : rows) EXPECT_EQ(roundTrip(row.valueName, row.stored), row.savedBack) << row.stored;
+}
+
+TEST_F(SettingsStoreTest, AMissingValueTakesItsDefaultAlone) {
+    writeSettings(registry, ConversionSettings{false, "/out", false, true, 50, 3, 7, 0, 2, 9});
+    EXPECT_EQ(registry.deleteValue(settingsKeyPath, "wavNormalizeValue"), "");
+    ConversionSettings settings;
+    readSettings(registry, settings);
+    EXPECT_EQ(settings, (ConversionSettings{false, "/out", false, true, 100, 3, 7, 0, 2, 9}));
+}
+
+TEST_F(SettingsStoreTest, AnIndexOutsideItsTableIsReportedAndKept) {
+    registry.setValue(settingsKeyPath, "mp3SamplingFreq", "9");
+    ConversionSettings settings;
+    readSettings(registry, settings);
+
+    std::vector<std::string> calls;
+    testing::RecordingMp3Format format(calls);
+    testing::FormatRecordingWriter writer(calls);
+    applyMp3Settings(settings, format, writer, dialogs);
+    EXPECT_EQ(calls.front(), "Frequency 0");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Error in the frequency");
+
+    writeSettings(registry, settings);
+    EXPECT_EQ(registry.getValue(settingsKeyPath, "mp3SamplingFreq"), "9");
+}
+
+// Without the keys (they could not be made) the defaults are used and the save does nothing.
+TEST(SettingsWithoutStore, DefaultsAndASaveThatDoesNothing) {
+    ScratchHome scratch;
+    FakeDialogs dialogs;
+    CustomRegistry registry(dialogs, "Ulvex Converter");
+    ConversionSettings settings;
+    settings.mp3PresetType = 4;
+    readSettings(registry, settings);
+    EXPECT_EQ(settings.mp3PresetType, 0);
+    writeSettings(registry, settings);
+    EXPECT_EQ(registry.getValue(settingsKeyPath, "mp3PresetType"), "Error");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
+}  // namespace ulvex
