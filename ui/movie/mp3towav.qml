@@ -1,0 +1,474 @@
+import QtQuick
+import QtQuick.Layouts
+import "mp3towav"
+
+// The converter's whole screen. The program and the screen talk only through the signal fsCommand
+// and the functions setVariable/getVariable, by dotted "_root." paths, with text values.
+Rectangle {
+    id: movie
+
+    signal fsCommand(string command, string args)
+
+    // Stores the value and shows it; the program reads the same text back with getVariable.
+    function setVariable(path, value) {
+        const text = value === undefined || value === null ? "" : String(value)
+        variables[path] = text
+        const receive = receivers[path]
+        if (receive) receive(text)
+    }
+
+    function getVariable(path) {
+        return Object.prototype.hasOwnProperty.call(variables, path) ? variables[path] : ""
+    }
+
+    // --- the variables -------------------------------------------------------------------------
+
+    readonly property QtObject paths: QtObject {
+        readonly property string fileString: "_root.global_mc.fileString"
+        readonly property string newListUpdate: "_root.global_mc.newListUpdate"
+        readonly property string clearList: "_root.global_mc.clearList"
+        readonly property string currItem: "_root.currItem"
+        readonly property string mainToSameFolder: "_root.mainToSameFolder"
+        readonly property string mainOutPath: "_root.mainOutPath"
+        readonly property string browseText: "_root.global_mc.mainOptions_mc.browse.browseText"
+        readonly property string wavAsOriginal: "_root.wavAsOriginal"
+        readonly property string wavNormalize: "_root.wavNormalize"
+        readonly property string wavNormalizeValue: "_root.wavNormalizeValue"
+        readonly property string mp3Preset: "_root.mp3Preset"
+        readonly property string mp3PresetText: "_root.mp3PresetText"
+        readonly property string mp3presettype: "_root.global_mc.mp3Options.manualsettings.mp3presettype"
+        readonly property string mp3Sampling: "_root.mp3Sampling"
+        readonly property string mp3ChannelMode: "_root.mp3ChannelMode"
+        readonly property string mp3EncoderQuality: "_root.mp3EncoderQuality"
+        readonly property string mp3CurrentBitrate: "_root.mp3CurrentBitrate"
+        readonly property string bitratecounter: "_root.global_mc.mp3Options.manualsettings.bitratecounter"
+        readonly property string aboutText: "_root.global_mc.aboutText"
+        readonly property string conversionComplete: "_root.conversionComplete"
+        readonly property string overallProgress: "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale"
+        readonly property string currentProgress: "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale"
+        readonly property string source: "_root.global_mc.conversion_mc.source"
+        readonly property string dest: "_root.global_mc.conversion_mc.dest"
+    }
+
+    property var variables: ({})
+
+    // What each variable the program writes changes on the screen.
+    readonly property var receivers: {
+        let r = {}
+        r[paths.newListUpdate] = function() { rebuildList() }
+        r[paths.clearList] = function(text) { if (parseBoolean(text, false)) clearShownList() }
+        r[paths.currItem] = function(text) { select(parseInteger(text, selectedIndex)) }
+        r[paths.mainToSameFolder] = function(text) { sameFolder = parseBoolean(text, sameFolder) }
+        r[paths.mainOutPath] = function(text) { outFolder = text }
+        r[paths.browseText] = function(text) { outFolder = text }
+        r[paths.wavAsOriginal] = function(text) { wavAsOriginal = parseBoolean(text, wavAsOriginal) }
+        r[paths.wavNormalize] = function(text) { wavNormalize = parseBoolean(text, wavNormalize) }
+        r[paths.wavNormalizeValue] = function(text) { wavNormalizeValue = parseInteger(text, wavNormalizeValue) }
+        r[paths.mp3Preset] = function(text) { mp3Preset = parseInteger(text, mp3Preset) }
+        r[paths.mp3PresetText] = function(text) { formatText = text }
+        r[paths.mp3presettype] = function(text) { formatText = text }
+        r[paths.mp3Sampling] = function(text) { mp3Sampling = parseInteger(text, mp3Sampling) }
+        r[paths.mp3ChannelMode] = function(text) { mp3ChannelMode = parseInteger(text, mp3ChannelMode) }
+        r[paths.mp3EncoderQuality] = function(text) { mp3EncoderQuality = parseInteger(text, mp3EncoderQuality) }
+        r[paths.mp3CurrentBitrate] = function(text) {
+            mp3CurrentBitrate = parseInteger(text, mp3CurrentBitrate)
+            bitrateText = bitrateName(mp3CurrentBitrate)
+        }
+        r[paths.bitratecounter] = function(text) { bitrateText = text }
+        r[paths.aboutText] = function(text) { aboutText = text; aboutCard.open() }
+        r[paths.conversionComplete] = function(text) { if (parseBoolean(text, false)) phase = "finished" }
+        r[paths.overallProgress] = function(text) { overallRemaining = parseNumber(text, overallRemaining) }
+        r[paths.currentProgress] = function(text) { currentRemaining = parseNumber(text, currentRemaining) }
+        r[paths.source] = function(text) { sourcePath = text }
+        r[paths.dest] = function(text) { destPath = text }
+        return r
+    }
+
+    function parseBoolean(text, otherwise) {
+        const t = text.trim().toLowerCase()
+        if (t === "true") return true
+        if (t === "false") return false
+        const n = Number(t)
+        return t !== "" && isFinite(n) ? n !== 0 : otherwise
+    }
+    function parseNumber(text, otherwise) {
+        const n = Number(text.trim())
+        return text.trim() !== "" && isFinite(n) ? n : otherwise
+    }
+    function parseInteger(text, otherwise) {
+        return Math.round(parseNumber(text, otherwise))
+    }
+
+    // Values go to the program as "true"/"false" and plain decimals.
+    function store(path, value) {
+        variables[path] = String(value)
+    }
+    function raise(command, args) {
+        fsCommand(command, args === undefined ? "" : args)
+    }
+
+    // --- what is shown -------------------------------------------------------------------------
+
+    property string page: "files"         // files, output, wav, mp3
+    property string phase: "idle"         // idle, converting, finished
+    readonly property alias fileModel: files
+    property int selectedIndex: -1
+    property int wavSourceCount: 0
+    property bool sameFolder: true
+    property string outFolder: ""
+    property bool wavAsOriginal: false
+    property bool wavNormalize: false
+    property int wavNormalizeValue: 100
+    property int mp3Preset: 0
+    property int mp3Sampling: 0
+    property int mp3ChannelMode: 100
+    property int mp3EncoderQuality: 8
+    property int mp3CurrentBitrate: 14
+    property string bitrateText: bitrateName(14)
+    property string formatText: ""
+    property real overallRemaining: 100
+    property real currentRemaining: 100
+    property string sourcePath: ""
+    property string destPath: ""
+    property string aboutText: ""
+    property int filesAtStart: 0
+    property bool cancelled: false
+
+    readonly property var presetNames: [
+        "Manual settings (below)",
+        "Medium \u2013 V4, about 165 kbit/s VBR",
+        "Standard \u2013 V2, about 190 kbit/s VBR",
+        "Extreme \u2013 V0, about 245 kbit/s VBR",
+        "Insane \u2013 320 kbit/s CBR",
+        "Voice \u2013 56 kbit/s, mono"
+    ]
+    readonly property var samplingNames: ["8 000 Hz", "11 025 Hz", "12 000 Hz", "16 000 Hz", "22 050 Hz",
+                                          "24 000 Hz", "32 000 Hz", "44 100 Hz", "48 000 Hz"]
+    readonly property var bitrates: [8, 16, 24, 32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320]
+    // The channel-mode values in the order of the choices; any other non-zero value is joint stereo.
+    readonly property var channelModes: [0, 1, 2, 3]
+    readonly property var channelNames: ["Mono", "Stereo", "Joint stereo", "Dual channel"]
+    readonly property var qualityNames: ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"]
+
+    function bitrateName(index) {
+        return index >= 0 && index < bitrates.length ? String(bitrates[index]) : "\u2014"
+    }
+    function channelChoice(mode) {
+        const i = channelModes.indexOf(mode)
+        return i >= 0 ? i : channelModes.indexOf(2)
+    }
+
+    ListModel { id: files }
+
+    function describe(path) {
+        const cut = path.lastIndexOf("/")
+        const name = path.substring(cut + 1)
+        const dot = name.lastIndexOf(".")
+        const extension = dot >= 0 ? name.substring(dot + 1).toLowerCase() : ""
+        return {
+            path: path,
+            name: name,
+            folder: cut > 0 ? path.substring(0, cut) : cut === 0 ? "/" : "",
+            sourceKind: extension === "" ? "\u2014" : extension.substring(0, 4).toUpperCase(),
+            targetKind: extension === "wav" ? "MP3" : "WAV"
+        }
+    }
+
+    // The program sends the whole list, joined by "|", then its count.
+    function rebuildList() {
+        const text = getVariable(paths.fileString)
+        const count = parseInteger(getVariable(paths.newListUpdate), 0)
+        const entries = count > 0 && text !== "" ? text.split("|") : []
+        const keep = selectedIndex
+        let wavs = 0
+        files.clear()
+        for (const path of entries) {
+            const entry = describe(path)
+            if (entry.targetKind === "MP3") ++wavs
+            files.append(entry)
+        }
+        wavSourceCount = wavs
+        cancelled = false
+        select(keep < 0 ? 0 : keep)
+    }
+
+    function clearShownList() {
+        files.clear()
+        wavSourceCount = 0
+        cancelled = false
+        select(-1)
+    }
+
+    function select(index) {
+        selectedIndex = files.count === 0 ? -1 : Math.max(0, Math.min(files.count - 1, index))
+        store(paths.currItem, selectedIndex)
+    }
+
+    // --- what the user does ----------------------------------------------------------------------
+
+    readonly property bool idle: phase === "idle"
+
+    function addFiles() {
+        if (!idle) return
+        page = "files"
+        raise("addfile")
+    }
+    function removeSelected() {
+        if (!idle || selectedIndex < 0) return
+        store(paths.currItem, selectedIndex)
+        raise("removefile")
+    }
+    function removeAll() {
+        if (!idle || files.count === 0) return
+        raise("removeall")
+    }
+
+    function chooseSameFolder(same) {
+        sameFolder = same
+        store(paths.mainToSameFolder, same)
+        raise("mainoptionupdated")
+    }
+    // Choosing a folder means using it.
+    function browse() {
+        if (sameFolder) chooseSameFolder(false)
+        raise("browse")
+    }
+
+    function storeWavOptions() {
+        store(paths.wavAsOriginal, wavAsOriginal)
+        store(paths.wavNormalize, wavNormalize)
+        store(paths.wavNormalizeValue, wavNormalizeValue)
+    }
+    function wavOptionsChanged() {
+        storeWavOptions()
+        raise("wavoptionupdated")
+    }
+    function chooseWavAsOriginal(original) {
+        wavAsOriginal = original
+        wavOptionsChanged()
+    }
+    function chooseNormalize(on) {
+        wavNormalize = on
+        wavOptionsChanged()
+    }
+    // While the slider is dragged the level is only kept; the program hears of it on release.
+    function moveNormalizeLevel(level, complete) {
+        wavNormalizeValue = level
+        storeWavOptions()
+        if (complete) raise("wavoptionupdated")
+    }
+    function finishNormalizeLevel() {
+        wavOptionsChanged()
+    }
+
+    function storeMp3Options() {
+        store(paths.mp3Preset, mp3Preset)
+        store(paths.mp3Sampling, mp3Sampling)
+        store(paths.mp3ChannelMode, mp3ChannelMode)
+        store(paths.mp3EncoderQuality, mp3EncoderQuality)
+        store(paths.mp3CurrentBitrate, mp3CurrentBitrate)
+    }
+    function mp3OptionsChanged() {
+        storeMp3Options()
+        raise("mp3optionupdated")
+    }
+    function choosePreset(preset) {
+        mp3Preset = preset
+        storeMp3Options()
+        raise("presetupdated", String(preset))
+        raise("mp3optionupdated")
+    }
+    function chooseSampling(index) {
+        mp3Sampling = index
+        mp3OptionsChanged()
+    }
+    function chooseChannelMode(choice) {
+        mp3ChannelMode = channelModes[choice]
+        mp3OptionsChanged()
+    }
+    function chooseEncoderQuality(quality) {
+        mp3EncoderQuality = quality
+        mp3OptionsChanged()
+    }
+    // Each step of the bitrate slider asks the program for the bitrate to show; the setting
+    // itself is reported when the step is complete (released, or moved by a key).
+    function moveBitrate(index, complete) {
+        mp3CurrentBitrate = index
+        bitrateText = bitrateName(index)
+        storeMp3Options()
+        raise("bitrateslider")
+        if (complete) raise("mp3optionupdated")
+    }
+    function finishBitrate() {
+        mp3OptionsChanged()
+    }
+
+    // The screen changes before the command goes out: the program may run the whole batch, and
+    // write its end, before the command returns.
+    function startConversion() {
+        if (!idle) return
+        filesAtStart = files.count
+        overallRemaining = 100
+        currentRemaining = 100
+        sourcePath = ""
+        destPath = ""
+        cancelled = false
+        phase = "converting"
+        raise("startconversion")
+    }
+    function cancelConversion() {
+        if (phase !== "converting") return
+        phase = "idle"
+        cancelled = true
+        raise("cancel")
+    }
+    function acknowledgeFinished() {
+        if (phase !== "finished") return
+        phase = "idle"
+        page = "files"
+        movie.forceActiveFocus()
+        raise("userpressok")
+    }
+
+    function showAbout() {
+        aboutCard.open()
+        raise("about")
+    }
+
+    // --- the screen ------------------------------------------------------------------------------
+
+    width: Theme.frameWidth
+    height: Theme.frameHeight
+    color: Theme.ground
+    focus: true
+
+    Keys.onPressed: function(event) {
+        const control = (event.modifiers & Qt.ControlModifier) !== 0
+        if (control && event.key === Qt.Key_O) addFiles()
+        else if (!control && event.key === Qt.Key_Delete && page === "files") removeSelected()
+        else if (event.key === Qt.Key_F1) raise("help")
+        else return
+        event.accepted = true
+    }
+
+    TitleBar {
+        id: titleBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        enabled: !aboutCard.visible
+        onDragStarted: movie.raise("drag")
+        onHelpRequested: movie.raise("help")
+        onAboutRequested: movie.showAbout()
+        onMinimiseRequested: movie.raise("mini")
+        onCloseRequested: movie.raise("quit")
+    }
+
+    Item {
+        id: workArea
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height + 8
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 10
+        visible: movie.idle
+        enabled: !aboutCard.visible
+
+        Row {
+            id: tabs
+            x: 4
+            spacing: 4
+            z: 1
+            Repeater {
+                model: [
+                    { key: "files", title: "Files" },
+                    { key: "output", title: "Output" },
+                    { key: "wav", title: "WAV" },
+                    { key: "mp3", title: "MP3" }
+                ]
+                PageTab {
+                    required property var modelData
+                    objectName: modelData.key + "Tab"
+                    text: modelData.title
+                    badge: modelData.key === "files" && files.count > 0 ? String(files.count) : ""
+                    current: movie.page === modelData.key
+                    onClicked: movie.page = modelData.key
+                }
+            }
+        }
+
+        Rectangle {
+            id: card
+            anchors.top: tabs.bottom
+            anchors.topMargin: -1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: bottomBar.top
+            anchors.bottomMargin: 8
+            radius: 10
+            color: Theme.card
+            border.width: 1
+            border.color: Theme.cardLine
+
+            FilesPage { anchors.fill: parent; movie: movie; visible: movie.page === "files" }
+            OutputPage { anchors.fill: parent; movie: movie; visible: movie.page === "output" }
+            WavPage { anchors.fill: parent; movie: movie; visible: movie.page === "wav" }
+            Mp3Page { anchors.fill: parent; movie: movie; visible: movie.page === "mp3" }
+        }
+
+        RowLayout {
+            id: bottomBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 4
+            spacing: 10
+            Text {
+                objectName: "summaryText"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.smallSize + 1
+                color: Theme.textOnGround
+                text: movie.cancelled ? "Conversion cancelled. Files already written stay on disk."
+                    : files.count === 0 ? "Add files to convert."
+                    : (files.count === 1 ? "1 file" : files.count + " files") + ": "
+                      + [files.count - movie.wavSourceCount > 0 ? (files.count - movie.wavSourceCount) + " to WAV" : "",
+                         movie.wavSourceCount > 0 ? movie.wavSourceCount + " to MP3" : ""].filter(s => s !== "").join(", ")
+            }
+            ActionButton {
+                objectName: "startButton"
+                primary: true
+                text: "Start converting"
+                onClicked: movie.startConversion()
+            }
+        }
+    }
+
+    ConvertPanel {
+        id: convertPanel
+        anchors.fill: workArea
+        movie: movie
+        visible: !movie.idle
+        enabled: !aboutCard.visible
+    }
+
+    AboutCard {
+        id: aboutCard
+        anchors.fill: parent
+        z: 10
+        versionText: movie.aboutText
+        onClosed: movie.forceActiveFocus()
+    }
+
+    // The frame, along the same rounded outline as the window's shape (mask.png).
+    Rectangle {
+        anchors.fill: parent
+        z: 20
+        radius: Theme.frameRadius
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.frame
+    }
+}
