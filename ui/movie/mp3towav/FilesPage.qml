@@ -150,7 +150,7 @@ Item {
 
             Column {
                 objectName: "emptyHint"
-                visible: list.count === 0
+                visible: page.movie.fileModel.count === 0
                 anchors.centerIn: parent
                 width: parent.width - 48
                 spacing: 8
@@ -211,7 +211,7 @@ Item {
             ActionButton {
                 objectName: "removeAllButton"
                 text: "Remove all"
-                enabled: list.count > 0
+                enabled: page.movie.fileModel.count > 0
                 onClicked: page.movie.removeAll()
             }
         }
@@ -225,6 +225,6 @@ Item {
             enabled: page.movie.selectedIndex >= 0
             onTriggered: page.movie.removeSelected()
         }
-        MenuItem { text: "Remove all"; enabled: list.count > 0; onTriggered: page.movie.removeAll() }
+        MenuItem { text: "Remove all"; enabled: page.movie.fileModel.count > 0; onTriggered: page.movie.removeAll() }
     }
 }
