@@ -1,0 +1,53 @@
+#pragma once
+
+#include "lame_mp3_format.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct lame_global_struct;
+
+namespace ulvex {
+
+// An MP3 file written by LAME. The encoder starts with the first samples, when both the format
+// and the input format are known; closing writes the LAME/Xing info frame at the start.
+class LameWriter {
+public:
+    LameWriter() = default;
+    ~LameWriter();
+    LameWriter(const LameWriter&) = delete;
+    LameWriter& operator=(const LameWriter&) = delete;
+
+    // Creates or replaces the file; throws AudioError.
+    void open(const std::string& path, const LameMp3Format::Settings& settings);
+    void setInput(int32_t rate, int32_t channels);
+    void write(const std::vector<float>& samples);
+    // Flushes the encoder and finishes the file; harmless when nothing is open. Throws when the
+    // file could not be completed.
+    void close();
+
+    bool isOpen() const { return file_ != nullptr; }
+    // The format written, or that would be written for the settings and the input format.
+    std::string describe(const LameMp3Format::Settings& settings) const;
+
+private:
+    void start();
+    int32_t encoderChannels(const LameMp3Format::Settings& settings) const;
+    // Clips to full scale and mixes more than two channels down to two.
+    const float* prepare(const std::vector<float>& samples, size_t firstFrame, size_t frames);
+    void put(const unsigned char* bytes, int count);
+    [[noreturn]] void failWrite();
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    LameMp3Format::Settings settings_;
+    lame_global_struct* lame_ = nullptr;
+    int32_t inputRate_ = 0;
+    int32_t inputChannels_ = 0;
+    std::vector<float> prepared_;
+    std::vector<unsigned char> mp3_;
+};
+
+}  // namespace ulvex

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "audio_file.h"
+#include "lame_writer.h"
+#include "sndfile_reader.h"
+
+namespace ulvex {
+
+class LameMp3Format;
+
+// The audio-file object: WAV reading through libsndfile, MP3 writing through LAME.
+class SndfileLameAudioFile final : public AudioFile {
+public:
+    void OpenForReading(const std::string& path, int32_t mode, int32_t flags) override;
+    void CloseAudio() override;
+    void OpenForWriting(const std::string& path, int32_t mode) override;
+    void WriteSamples(const std::vector<float>& samples) override;
+    std::vector<float> ReadSamples(int32_t count) override;
+    void SetInputFormat(int32_t rate, int32_t channels) override;
+    // Must be a LameMp3Format (or null for LAME's defaults).
+    void setMp3Format(Mp3Format* format) override;
+
+    int32_t SampleCount() const override { return reader_.frames(); }
+    std::string FormatText() const override;
+    int32_t OpenStatus() const override { return reader_.status(); }
+    int32_t ChannelCount() const override { return reader_.channels(); }
+    int32_t SampleRate() const override { return reader_.rate(); }
+
+private:
+    LameMp3Format::Settings currentSettings() const;
+
+    SndfileReader reader_;
+    LameWriter writer_;
+    const LameMp3Format* format_ = nullptr;
+};
+
+}  // namespace ulvex

@@ -1,0 +1,62 @@
+#include "sndfile_reader.h"
+
+#include "audio_error_numbers.h"
+#include "audio_file.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace ulvex {
+
+namespace {
+
+// Beyond these a header is damaged rather than unusual.
+constexpr int32_t kMaxRate = 768000;
+constexpr int32_t kMaxChannels = 256;
+
+}  // namespace
+
+void SndfileReader::open(const std::string& path) {
+    close();
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        const int number = sf_error(nullptr);
+        status_ = -std::max(number, 1);
+        throw AudioError(kAudioSourceUnreadable, "Cannot read the WAV file " + path + ": " + sf_strerror(nullptr));
+    }
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate) {
+        sf_close(file);
+        status_ = -kAudioSourceUnsupported;
+        throw AudioError(kAudioSourceUnsupported, "The WAV file " + path + " announces " +
+                                                      std::to_string(info.channels) + " channels at " +
+                                                      std::to_string(info.samplerate) + " Hz, which cannot be converted.");
+    }
+    file_ = file;
+    status_ = 0;
+    // The count is 32-bit: a longer file is read as far as it can count.
+    frames_ = static_cast<int32_t>(std::min<sf_count_t>(info.frames, std::numeric_limits<int32_t>::max()));
+    channels_ = info.channels;
+    rate_ = info.samplerate;
+}
+
+void SndfileReader::close() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+    frames_ = channels_ = rate_ = 0;
+}
+
+std::vector<float> SndfileReader::read(int32_t count) {
+    if (!file_) throw AudioError(kAudioNotOpen, "No WAV file is open for reading.");
+    if (count < 0) throw AudioError(kAudioBadInput, "Cannot read " + std::to_string(count) + " samples.");
+    // Whole frames only, at most count elements.
+    const sf_count_t wanted = count / channels_;
+    std::vector<float> samples(static_cast<size_t>(wanted * channels_));
+    const sf_count_t got = sf_readf_float(file_, samples.data(), wanted);
+    samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0) * channels_));
+    return samples;
+}
+
+}  // namespace ulvex

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+
+namespace ulvex {
+
+// A WAV file read through libsndfile as interleaved float samples (full scale 1.0; float files
+// may hold values beyond it).
+class SndfileReader {
+public:
+    SndfileReader() = default;
+    ~SndfileReader() { close(); }
+    SndfileReader(const SndfileReader&) = delete;
+    SndfileReader& operator=(const SndfileReader&) = delete;
+
+    // Throws AudioError with libsndfile's reason; the status is then the negative error number.
+    void open(const std::string& path);
+    void close();
+    std::vector<float> read(int32_t count);
+
+    bool isOpen() const { return file_ != nullptr; }
+    int32_t status() const { return status_; }
+    int32_t frames() const { return frames_; }
+    int32_t channels() const { return channels_; }
+    int32_t rate() const { return rate_; }
+
+private:
+    sf_private_tag* file_ = nullptr;
+    int32_t status_ = 0;
+    int32_t frames_ = 0;
+    int32_t channels_ = 0;
+    int32_t rate_ = 0;
+};
+
+}  // namespace ulvex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "event_loop.h"
+#include "mp3_decoder.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ulvex {
+
+// The converter's decoder: one instance of the decoder library libpellux.so, bound by name with
+// dlopen/dlsym when the object is created.
+class PelluxMp3Decoder final : public Mp3Decoder {
+public:
+    // AudioError numbers when the library cannot be used (the numbers the Windows loader gives).
+    static constexpr int32_t kLibraryNotLoaded = 48;
+    static constexpr int32_t kEntryPointMissing = 453;
+
+    // Binds the library and creates a decoder instance; throws AudioError naming the library's
+    // path and the loader's reason when it cannot.
+    explicit PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPath = defaultLibraryPath());
+    ~PelluxMp3Decoder() override;
+    PelluxMp3Decoder(const PelluxMp3Decoder&) = delete;
+    PelluxMp3Decoder& operator=(const PelluxMp3Decoder&) = delete;
+
+    void OpenFile(const std::string& path, int32_t freq, int32_t nch) override;
+    int32_t CloseFile() override;
+    void Decode(const std::string& path, float vol) override;
+    // Blocks only a helper thread: the event loop runs until the scan is over.
+    void ScanPeaks(const std::string& path) override;
+    int32_t GetPeakLevel() override;
+    float GetDone() override;
+    void Cancel() override;
+
+    // libpellux.so in the program folder.
+    static std::string defaultLibraryPath();
+
+    struct EntryPoints;
+
+private:
+    EventLoop& loop_;
+    const EntryPoints* library_;
+    int32_t handle_;
+};
+
+}  // namespace ulvex
