@@ -1,0 +1,122 @@
+// The converter's decoder over the real libpellux.so, with the event loop faked.
+#include "codec_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace ulvex::fixtures {
+namespace {
+
+std::string longMp3(const TempDir& dir, int seconds) {
+    makeMusic(dir.file("second.wav"), 44100, 2, 1.0);
+    run({"lame", "--quiet", "-t", "-b", "128", dir.file("second.wav"), dir.file("second.mp3")});
+    const std::string second = readBytes(dir.file("second.mp3"));
+    std::string all;
+    for (int i = 0; i < seconds; ++i) all += second;
+    writeBytes(dir.file("long.mp3"), all);
+    return dir.file("long.mp3");
+}
+
+int32_t loadError(const std::string& library, std::string& description) {
+    testing::FakeEventLoop loop;
+    try {
+        PelluxMp3Decoder decoder(loop, library);
+    } catch (const AudioError& error) {
+        description = error.what();
+        return error.number();
+    }
+    return 0;
+}
+
+TEST(Mp3Decoder, ConvertsThroughTheLibraryInTheProgramFolder) {
+    TempDir dir;
+    makeMusic(dir.file("s.wav"), 44100, 2, 1.0);
+    ASSERT_TRUE(run({"lame", "--quiet", "-b", "192", dir.file("s.wav"), dir.file("s.mp3")}));
+    testing::FakeEventLoop loop;
+    PelluxMp3Decoder decoder(loop);
+    EXPECT_EQ(decoder.CloseFile(), kDecoderOk) << "harmless before the first OpenFile";
+    decoder.OpenFile(dir.file("out.wav"), 44100, 2);
+    EXPECT_EQ(decoder.GetPeakLevel(), 0);
+    decoder.Decode(dir.file("s.mp3"), 1.0f);
+    while (decoder.GetDone() < 1.0f) {
+    }
+    EXPECT_EQ(decoder.CloseFile(), kDecoderOk);
+    EXPECT_EQ(readWav(dir.file("out.wav")).frames(), 44100u);
+}
+
+TEST(Mp3Decoder, GetDoneLetsTheEventLoopRunSevenTimesFirst) {
+    testing::FakeEventLoop loop;
+    PelluxMp3Decoder decoder(loop);
+    float seenDuringYields = -1.0f;
+    loop.at(7, [&] { seenDuringYields = static_cast<float>(loop.count); });
+    decoder.GetDone();
+    EXPECT_EQ(loop.count, 7);
+    EXPECT_EQ(seenDuringYields, 7.0f);
+    decoder.GetDone();
+    EXPECT_EQ(loop.count, 14);
+    decoder.GetPeakLevel();
+    decoder.CloseFile();
+    decoder.Cancel();
+    EXPECT_EQ(loop.count, 14) << "no other operation yields";
+}
+
+TEST(Mp3Decoder, FailuresReachTheCallerAsResults) {
+    TempDir dir;
+    testing::FakeEventLoop loop;
+    PelluxMp3Decoder decoder(loop);
+    decoder.OpenFile(dir.file("out.wav"), 0, 0);
+    decoder.Decode(dir.file("missing.mp3"), 1.0f);
+    while (decoder.GetDone() < 1.0f) {
+    }
+    EXPECT_EQ(decoder.CloseFile(), kDecoderSourceUnreadable);
+    EXPECT_FALSE(exists(dir.file("out.wav")));
+}
+
+TEST(Mp3Decoder, ScanPeaksKeepsTheEventLoopRunningAndCanBeCancelled) {
+    TempDir dir;
+    const std::string mp3 = longMp3(dir, 120);
+    testing::FakeEventLoop loop;
+    PelluxMp3Decoder decoder(loop);
+    decoder.OpenFile(dir.file("out.wav"), 0, 0);
+    decoder.ScanPeaks(mp3);
+    EXPECT_GT(loop.count, 0) << "the window was not left frozen during the scan";
+    EXPECT_GT(decoder.GetPeakLevel(), 8388608 / 4);
+
+    // A cancel that arrives through the event loop ends the scan without a peak.
+    decoder.OpenFile(dir.file("out.wav"), 0, 0);
+    loop.at(3, [&] { decoder.Cancel(); });
+    decoder.ScanPeaks(mp3);
+    EXPECT_EQ(decoder.GetPeakLevel(), 0);
+}
+
+TEST(Mp3Decoder, ALibraryThatCannotBeLoadedNamesItsPathAndTheReason) {
+    TempDir dir;
+    std::string description;
+    EXPECT_EQ(loadError(dir.file("libpellux.so"), description), PelluxMp3Decoder::kLibraryNotLoaded);
+    EXPECT_NE(description.find(dir.file("libpellux.so")), std::string::npos) << description;
+    EXPECT_NE(description.find("No such file"), std::string::npos) << description;
+
+    writeBytes(dir.file("broken.so"), "not a shared object");
+    EXPECT_EQ(loadError(dir.file("broken.so"), description), PelluxMp3Decoder::kLibraryNotLoaded);
+    EXPECT_NE(description.find(dir.file("broken.so")), std::string::npos) << description;
+}
+
+TEST(Mp3Decoder, ALibraryWithoutTheEntryPointsIsAnError) {
+    std::string description;
+    EXPECT_EQ(loadError("libm.so.6", description), PelluxMp3Decoder::kEntryPointMissing);
+    EXPECT_NE(description.find("libm.so.6"), std::string::npos) << description;
+    EXPECT_NE(description.find("NewDecoder"), std::string::npos) << description;
+}
+
+TEST(Mp3Decoder, EveryResultHasItsOwnSentence) {
+    std::set<std::string> texts;
+    for (const int32_t result : std::initializer_list<int32_t>{kDecoderNoSuchHandle, kDecoderSourceUnreadable, kDecoderNotMpeg,
+                                 kDecoderOutputUnwritable, kDecoderWriteFailed, -77})
+        texts.insert(decoderErrorText(result));
+    EXPECT_EQ(texts.size(), 6u);
+    EXPECT_NE(decoderErrorText(-77).find("-77"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ulvex::fixtures
