@@ -140,8 +140,10 @@ void BatchConverter::endDecodedItem() {
 }
 
 void BatchConverter::yieldToEvents(int times) {
-    events_.yield(times);
-    throwIfEnded();
+    for (int i = 0; i < times; ++i) {
+        events_.yield();
+        throwIfEnded();
+    }
 }
 
 void BatchConverter::tell(const std::string& text) {

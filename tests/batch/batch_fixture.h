@@ -1,0 +1,87 @@
+#pragma once
+
+#include "batch_converter.h"
+#include "fake_audio_file.h"
+#include "fake_dialogs.h"
+#include "fake_event_loop.h"
+#include "fake_movie_host.h"
+#include "fake_mp3_decoder.h"
+#include "fake_update_timer.h"
+#include "file_list.h"
+#include "trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ulvex::testing {
+
+// Names table rows after their `name` field.
+struct RowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
+        return row.param.name;
+    }
+};
+
+// A batch over the platform fakes, the fake decoder and two fake audio-file objects, with sources
+// in a scratch folder of its own.
+class BatchTest : public ::testing::Test {
+protected:
+    BatchTest() {
+        char pattern[] = "/tmp/ulvex-batch-XXXXXX";
+        folder = ::mkdtemp(pattern);
+    }
+    ~BatchTest() override { std::filesystem::remove_all(folder); }
+
+    // Puts a path of the scratch folder into the list; the file exists unless `exists` is false.
+    std::string item(const std::string& name, bool exists = true) {
+        const std::string path = folder + "/" + name;
+        if (exists) createFile(path);
+        list.Add(path);
+        return path;
+    }
+    std::string pathOf(const std::string& name) const { return folder + "/" + name; }
+    static void createFile(const std::string& path) { std::ofstream(path) << "x"; }
+
+    // Every value written to one of the movie's variables, in order.
+    std::vector<std::string> written(const std::string& path) const {
+        std::vector<std::string> values;
+        for (const auto& [name, value] : movieFake.writes)
+            if (name == path) values.push_back(value);
+        return values;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : dialogsFake.messages) texts.push_back(shown.text);
+        return texts;
+    }
+    bool completed() const { return movieFake.variables.count("_root.conversionComplete") != 0; }
+
+    static inline const std::string kOverall = "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale";
+    static inline const std::string kCurrent = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale";
+
+    std::string folder;
+    FakeEventLoop events;
+    Trace trace{events};
+    FakeMovieHost movieFake;
+    TracedMovie movie{movieFake, trace};
+    FakeDialogs dialogsFake;
+    TracedDialogs dialogs{dialogsFake, trace};
+    FakeUpdateTimer timerFake;
+    TracedTimer timer{timerFake, trace};
+    FakeAudioFile audioRead{"read", trace};
+    FakeAudioFile audioWrite{"write", trace};
+    FakeDecoderScript decoderScript;
+    FileList list;
+    ConversionSettings settings;
+    BatchConverter batch{list,   settings,  movie,      dialogs,
+                         events, timer,     audioRead,  audioWrite,
+                         FakeMp3Decoder::factory(decoderScript, trace)};
+};
+
+}  // namespace ulvex::testing
