@@ -15,8 +15,21 @@ ComboBox {
     font.pixelSize: Theme.textSize
     displayText: currentIndex < 0 ? unknownText : currentText
 
-    Keys.onReturnPressed: function(event) { if (popup.visible) event.accepted = false; else popup.open() }
-    Keys.onEnterPressed: function(event) { if (popup.visible) event.accepted = false; else popup.open() }
+    // Enter opens the list on release, as Space does, so that the same key's release does not
+    // close it again at once.
+    property bool enterOpens: false
+    Keys.onPressed: function(event) {
+        const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        event.accepted = enter && !popup.visible
+        if (event.accepted) enterOpens = true
+    }
+    Keys.onReleased: function(event) {
+        const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        event.accepted = enter && enterOpens
+        if (!event.accepted) return
+        enterOpens = false
+        popup.open()
+    }
 
     contentItem: Text {
         leftPadding: 10

@@ -18,16 +18,17 @@ Item {
             Layout.fillHeight: true
             radius: 6
             color: "white"
-            border.width: 1
-            border.color: list.activeFocus ? Theme.goldDeep : Theme.cardLine
+            border.width: list.activeFocus ? 2 : 1
+            border.color: list.activeFocus ? Theme.focus : Theme.cardLine
 
             ListView {
                 id: list
                 objectName: "fileList"
                 anchors.fill: parent
-                anchors.margins: 1
+                anchors.margins: 2
                 clip: true
                 model: page.movie.fileModel
+                currentIndex: page.movie.selectedIndex
                 activeFocusOnTab: true
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.List
