@@ -23,32 +23,32 @@ Rectangle {
 
     // --- the variables -------------------------------------------------------------------------
 
-    readonly property QtObject paths: QtObject {
-        readonly property string fileString: "_root.global_mc.fileString"
-        readonly property string newListUpdate: "_root.global_mc.newListUpdate"
-        readonly property string clearList: "_root.global_mc.clearList"
-        readonly property string currItem: "_root.currItem"
-        readonly property string mainToSameFolder: "_root.mainToSameFolder"
-        readonly property string mainOutPath: "_root.mainOutPath"
-        readonly property string browseText: "_root.global_mc.mainOptions_mc.browse.browseText"
-        readonly property string wavAsOriginal: "_root.wavAsOriginal"
-        readonly property string wavNormalize: "_root.wavNormalize"
-        readonly property string wavNormalizeValue: "_root.wavNormalizeValue"
-        readonly property string mp3Preset: "_root.mp3Preset"
-        readonly property string mp3PresetText: "_root.mp3PresetText"
-        readonly property string mp3presettype: "_root.global_mc.mp3Options.manualsettings.mp3presettype"
-        readonly property string mp3Sampling: "_root.mp3Sampling"
-        readonly property string mp3ChannelMode: "_root.mp3ChannelMode"
-        readonly property string mp3EncoderQuality: "_root.mp3EncoderQuality"
-        readonly property string mp3CurrentBitrate: "_root.mp3CurrentBitrate"
-        readonly property string bitratecounter: "_root.global_mc.mp3Options.manualsettings.bitratecounter"
-        readonly property string aboutText: "_root.global_mc.aboutText"
-        readonly property string conversionComplete: "_root.conversionComplete"
-        readonly property string overallProgress: "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale"
-        readonly property string currentProgress: "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale"
-        readonly property string source: "_root.global_mc.conversion_mc.source"
-        readonly property string dest: "_root.global_mc.conversion_mc.dest"
-    }
+    readonly property var paths: ({
+        fileString: "_root.global_mc.fileString",
+        newListUpdate: "_root.global_mc.newListUpdate",
+        clearList: "_root.global_mc.clearList",
+        currItem: "_root.currItem",
+        mainToSameFolder: "_root.mainToSameFolder",
+        mainOutPath: "_root.mainOutPath",
+        browseText: "_root.global_mc.mainOptions_mc.browse.browseText",
+        wavAsOriginal: "_root.wavAsOriginal",
+        wavNormalize: "_root.wavNormalize",
+        wavNormalizeValue: "_root.wavNormalizeValue",
+        mp3Preset: "_root.mp3Preset",
+        mp3PresetText: "_root.mp3PresetText",
+        mp3presettype: "_root.global_mc.mp3Options.manualsettings.mp3presettype",
+        mp3Sampling: "_root.mp3Sampling",
+        mp3ChannelMode: "_root.mp3ChannelMode",
+        mp3EncoderQuality: "_root.mp3EncoderQuality",
+        mp3CurrentBitrate: "_root.mp3CurrentBitrate",
+        bitratecounter: "_root.global_mc.mp3Options.manualsettings.bitratecounter",
+        aboutText: "_root.global_mc.aboutText",
+        conversionComplete: "_root.conversionComplete",
+        overallProgress: "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale",
+        currentProgress: "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale",
+        source: "_root.global_mc.conversion_mc.source",
+        dest: "_root.global_mc.conversion_mc.dest"
+    })
 
     property var variables: ({})
 
@@ -180,14 +180,10 @@ Rectangle {
         const count = parseInteger(getVariable(paths.newListUpdate), 0)
         const entries = count > 0 && text !== "" ? text.split("|") : []
         const keep = selectedIndex
-        let wavs = 0
+        const rows = entries.map(describe)
         files.clear()
-        for (const path of entries) {
-            const entry = describe(path)
-            if (entry.targetKind === "MP3") ++wavs
-            files.append(entry)
-        }
-        wavSourceCount = wavs
+        files.append(rows)   // one insertion, however long the list
+        wavSourceCount = rows.filter(row => row.targetKind === "MP3").length
         cancelled = false
         select(keep < 0 ? 0 : keep)
     }
@@ -343,6 +339,7 @@ Rectangle {
     focus: true
 
     Keys.onPressed: function(event) {
+        if (aboutCard.visible) return
         const control = (event.modifiers & Qt.ControlModifier) !== 0
         if (control && event.key === Qt.Key_O) addFiles()
         else if (!control && event.key === Qt.Key_Delete && page === "files") removeSelected()

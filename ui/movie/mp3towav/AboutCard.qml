@@ -45,7 +45,7 @@ Item {
             Image {
                 Layout.alignment: Qt.AlignHCenter
                 source: "../ulvex-128.png"
-                sourceSize: Qt.size(72, 72)
+                sourceSize.width: 72; sourceSize.height: 72
             }
             Text {
                 Layout.fillWidth: true

@@ -158,7 +158,7 @@ Item {
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
                     source: "../ulvex-64.png"
-                    sourceSize: Qt.size(52, 52)
+                    sourceSize.width: 52; sourceSize.height: 52
                     opacity: 0.85
                 }
                 Text {
