@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace ulvex {
 
@@ -32,6 +33,7 @@ frmsetupForm::frmsetupForm(const std::string& notice, QWidget* parent)
     setFixedSize(505, 500);
 
     auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(QPixmap(QStringLiteral(":/install/setup-picture.png")));
     picture->setGeometry(0, 0, 509, 457);
 
@@ -58,7 +60,7 @@ frmsetupForm::frmsetupForm(const std::string& notice, QWidget* parent)
     }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 void frmsetupForm::cmdClose_Click() { reject(); }

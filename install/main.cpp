@@ -6,14 +6,20 @@
 #include "modinstall.h"
 #include "program_folder.h"
 #include "qt_dialogs.h"
+#include "termination_signals.h"
 
 #include <QApplication>
+#include <QWidget>
 
 int main(int argc, char** argv) {
     const ulvex::InstallCommand command = ulvex::installCommandFor(ulvex::argumentText(argc, argv));
     if (command == ulvex::InstallCommand::None) return 0;
 
     QApplication application(argc, argv);
+    // A termination request closes the window or message on screen, as the user closing it would.
+    ulvex::TerminationSignals termination([] {
+        if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+    });
     ulvex::QtDialogs dialogs;
     ulvex::CustomRegistry registry(dialogs, ulvex::installTitle);
     ulvex::Modinstall modinstall(registry, dialogs);
