@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,9 +26,19 @@ void settle(int ms) {
     loop.exec();
 }
 
-// A step is ["set", path, value], ["prop", name, value] or ["call", function, args...].
-bool apply(QQuickItem* movie, const QJsonArray& step) {
+// A step is ["set", path, value], ["prop", name, value], ["call", function, argument?] or
+// ["tab", count]: the Tab key pressed count times, to show where the keyboard is.
+bool apply(QQuickView& view, QQuickItem* movie, const QJsonArray& step) {
     const QString kind = step.at(0).toString();
+    if (kind == "tab") {
+        for (int i = 0; i < step.at(1).toInt(); ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+            QGuiApplication::sendEvent(&view, &press);
+            QGuiApplication::sendEvent(&view, &release);
+        }
+        return true;
+    }
     if (kind == "set")
         return QMetaObject::invokeMethod(movie, "setVariable", Q_ARG(QVariant, step.at(1).toString()),
                                          Q_ARG(QVariant, step.at(2).toString()));
@@ -87,7 +98,7 @@ int main(int argc, char* argv[]) {
         settle(50);
         for (const QJsonValue& list : {scenes.value("startup"), scene.value("steps")}) {
             for (const QJsonValue& step : list.toArray()) {
-                if (!apply(movie, step.toArray())) {
+                if (!apply(view, movie, step.toArray())) {
                     std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(name),
                                  QJsonDocument(step.toArray()).toJson(QJsonDocument::Compact).constData());
                     ++failures;

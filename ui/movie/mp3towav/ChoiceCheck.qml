@@ -14,6 +14,11 @@ CheckBox {
     Keys.onReturnPressed: { toggle(); clicked() }
     Keys.onEnterPressed: { toggle(); clicked() }
 
+    // The outline round the whole option shows that the keyboard is on it.
+    background: Item {
+        FocusRing { visible: control.visualFocus; radius: 6; gap: 1 }
+    }
+
     indicator: Rectangle {
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
@@ -34,7 +39,6 @@ CheckBox {
             rotation: -50; antialiasing: true
             color: "white"
         }
-        FocusRing { visible: control.visualFocus; gap: 2 }
     }
 
     contentItem: Text {

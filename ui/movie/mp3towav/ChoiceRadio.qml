@@ -17,6 +17,11 @@ RadioButton {
     Keys.onReturnPressed: if (!checked) { toggle(); clicked() }
     Keys.onEnterPressed: if (!checked) { toggle(); clicked() }
 
+    // The outline round the whole option shows that the keyboard is on it.
+    background: Item {
+        FocusRing { visible: control.visualFocus; radius: 6; gap: 1 }
+    }
+
     indicator: Rectangle {
         x: control.leftPadding
         y: control.topPadding + 1
@@ -31,7 +36,6 @@ RadioButton {
             color: Theme.goldDeep
             visible: control.checked
         }
-        FocusRing { visible: control.visualFocus; gap: 2 }
     }
 
     contentItem: Column {
