@@ -1,6 +1,7 @@
 #include "converter_startup.h"
 
 #include "settings_persistence.h"
+#include "skip_failing_step.h"
 
 namespace ulvex {
 
@@ -22,7 +23,8 @@ void ConverterStartup::createKey(const std::string& keyPath) { registry_.createK
 void ConverterStartup::loadSettings() {
     readSettings(registry_, globals_.settings);
     loadMainWindow();
-    applyMp3Settings(globals_.settings, *globals_.mp3Format, *form_.audioWrite(), dialogs_);
+    // A stored value the format refuses must not stop the start.
+    applyMp3Settings(globals_.settings, *globals_.mp3Format, *form_.audioWrite(), dialogs_, skipFailingStep);
 }
 
 void ConverterStartup::loadMainWindow() {

@@ -1,6 +1,7 @@
 #include "frm_main.h"
 
 #include "settings_persistence.h"
+#include "skip_failing_step.h"
 #include "startup.h"
 #include "text_values.h"
 
@@ -9,14 +10,6 @@ namespace ulvex {
 namespace {
 
 const std::string skinFileName = "/mask.png";
-
-// A step of the MP3 options that fails is skipped; the field or format keeps what it had.
-void skipOnFailure(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const AudioError&) {
-    }
-}
 
 }  // namespace
 
@@ -100,7 +93,7 @@ void frmMain::readMp3Options() {
     };
     for (const auto& [path, field] : fields)
         if (const auto value = parseMovieInteger(movie_.GetVariable(path))) settings_.*field = *value;
-    applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipOnFailure);
+    applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipFailingStep);
 }
 
 void frmMain::readMainOptions() {
@@ -116,7 +109,7 @@ void frmMain::showBitrate() {
 }
 
 void frmMain::applyPreset(int16_t preset) {
-    skipOnFailure([&] { globals_.mp3Format->SelectPreset(preset); });
+    skipFailingStep([&] { globals_.mp3Format->SelectPreset(preset); });
     audioWrite_->setMp3Format(globals_.mp3Format.get());
     movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.mp3presettype", audioWrite_->FormatText());
     movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());

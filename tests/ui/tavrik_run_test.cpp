@@ -1,0 +1,121 @@
+// The real converter, started headless with the scripted test movie: what it writes to the movie,
+// and what reaches the registry store when it ends.
+#include "tavrik_process.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace ulvex::testing {
+namespace {
+
+using Writes = std::vector<std::pair<std::string, std::string>>;
+
+// The user changes every option in the movie, one command after the other.
+const QString kChangeEverything = R"([
+    {set: {"_root.wavAsOriginal": "TRUE", "_root.wavNormalize": "1", "_root.wavNormalizeValue": "74.5"},
+     command: "wavoptionupdated"},
+    {set: {"_root.mp3Preset": "0", "_root.mp3Sampling": "7", "_root.mp3ChannelMode": "0",
+           "_root.mp3EncoderQuality": "3", "_root.mp3CurrentBitrate": "11"},
+     command: "MP3OptionUpdated"},
+    {command: "bitrateslider"},
+    {set: {"_root.mainToSameFolder": "false"}, command: "mainoptionupdated"},
+    {command: "about"},
+    {command: "userpressok"}
+])";
+
+const std::map<std::string, std::string> kChangedValues = {
+    {"mainDecodeInSameFolder", "False"}, {"mainDecodePath", ""},  // filled in with the home folder
+    {"wavDecodeToCD", "False"},          {"wavNormalize", "True"},
+    {"wavNormalizeValue", "74"},         {"mp3PresetType", "0"},
+    {"mp3SamplingFreq", "7"},            {"mp3ChannelMode", "0"},
+    {"mp3Encoderquality", "3"},          {"mp3BitRateQuality", "11"}};
+
+QString withQuit(const QString& steps) {
+    QString text = steps.trimmed();
+    text.chop(1);
+    return text + R"(, {command: "quit"}])";
+}
+
+// The writes made while loading, in order, up to the writer's format text.
+Writes loadWrites(const Writes& all) { return Writes(all.begin(), all.begin() + std::min<size_t>(all.size(), 11)); }
+
+TEST(TavrikRun, QuitSavesAllTenValuesAndTheMovieGetsWhatItAskedFor) {
+    TavrikProcess tavrik(withQuit(kChangeEverything));
+    tavrik.start({"/music/one.mp3", "/music/two.WAV"});
+    ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
+
+    const Writes writes = tavrik.writes();
+    ASSERT_GE(writes.size(), 13u) << ::testing::PrintToString(tavrik.lines());
+    const std::string home = tavrik.home().toStdString();
+    const Writes defaults = {{"_root.wavAsOriginal", "False"},   {"_root.wavNormalize", "False"},
+                             {"_root.wavNormalizeValue", "100"}, {"_root.mp3Preset", "0"},
+                             {"_root.mp3Sampling", "0"},         {"_root.mp3ChannelMode", "100"},
+                             {"_root.mp3EncoderQuality", "8"},   {"_root.mp3CurrentBitrate", "14"},
+                             {"_root.mp3PresetText", writes[8].second},
+                             {"_root.mainToSameFolder", "True"}, {"_root.mainOutPath", home}};
+    EXPECT_EQ(loadWrites(writes), defaults);
+    EXPECT_FALSE(writes[8].second.empty());
+    const Writes afterLoad(writes.begin() + 11, writes.end());
+    EXPECT_EQ(afterLoad, (Writes{{"_root.global_mc.fileString", "/music/one.mp3|/music/two.WAV"},
+                                 {"_root.global_mc.newListUpdate", "2"},
+                                 {"_root.global_mc.mp3Options.manualsettings.bitratecounter", "192"},
+                                 {"_root.global_mc.aboutText", "Version 1.0.0.0"},
+                                 {"_root.global_mc.fileString", "/music/one.mp3|/music/two.WAV"},
+                                 {"_root.global_mc.newListUpdate", "2"}}));
+
+    auto expected = kChangedValues;
+    expected["mainDecodePath"] = home;
+    EXPECT_EQ(tavrik.storedSettings(), expected);
+}
+
+class TavrikSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TavrikSignalTest, EndsAsClosingTheWindowDoesSavingNothing) {
+    TavrikProcess tavrik(kChangeEverything);
+    tavrik.start();
+    ASSERT_TRUE(tavrik.waitForLine("ulvex-movie done")) << ::testing::PrintToString(tavrik.lines());
+    tavrik.signal(GetParam());
+    EXPECT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
+    EXPECT_TRUE(tavrik.settingsKeyExists());
+    EXPECT_TRUE(tavrik.storedSettings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminationSignals, TavrikSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(signal.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+TEST(TavrikRun, SavedValuesAreShownAtTheNextStartAndSurviveAClose) {
+    TavrikProcess first(withQuit(kChangeEverything));
+    first.start();
+    ASSERT_EQ(first.finish(), 0);
+
+    TavrikProcess second(R"([{set: {"_root.wavNormalize": "false"}, command: "wavoptionupdated"}])");
+    QDir().mkpath(second.home() + "/.config/ulvex");
+    ASSERT_TRUE(QFile::copy(first.storePath(), second.storePath()));
+    second.start();
+    ASSERT_TRUE(second.waitForLine("ulvex-movie done"));
+    second.signal(SIGTERM);
+    ASSERT_EQ(second.finish(), 0);
+
+    const Writes shown = loadWrites(second.writes());
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"_root.wavAsOriginal", "True"}));
+    EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{"_root.wavNormalize", "True"}));
+    EXPECT_EQ(shown[2], (std::pair<std::string, std::string>{"_root.wavNormalizeValue", "74"}));
+    EXPECT_EQ(shown[7], (std::pair<std::string, std::string>{"_root.mp3CurrentBitrate", "11"}));
+    EXPECT_EQ(shown[9], (std::pair<std::string, std::string>{"_root.mainToSameFolder", "False"}));
+    EXPECT_EQ(second.storedSettings().at("wavNormalize"), "True");
+}
+
+}  // namespace
+}  // namespace ulvex::testing
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
