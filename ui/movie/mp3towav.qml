@@ -211,8 +211,7 @@ Rectangle {
     }
     function removeSelected() {
         if (!idle || selectedIndex < 0) return
-        store(paths.currItem, selectedIndex)
-        raise("removefile")
+        raise("removefile")   // "_root.currItem" holds the selection already
     }
     function removeAll() {
         if (!idle || files.count === 0) return
@@ -253,9 +252,6 @@ Rectangle {
         storeWavOptions()
         if (complete) raise("wavoptionupdated")
     }
-    function finishNormalizeLevel() {
-        wavOptionsChanged()
-    }
 
     function storeMp3Options() {
         store(paths.mp3Preset, mp3Preset)
@@ -294,9 +290,6 @@ Rectangle {
         storeMp3Options()
         raise("bitrateslider")
         if (complete) raise("mp3optionupdated")
-    }
-    function finishBitrate() {
-        mp3OptionsChanged()
     }
 
     // The screen changes before the command goes out: the program may run the whole batch, and

@@ -99,7 +99,7 @@ Item {
                     value: page.movie.mp3CurrentBitrate
                     Accessible.name: "Bitrate"
                     onMoved: page.movie.moveBitrate(Math.round(value), !pressed)
-                    onPressedChanged: if (!pressed) page.movie.finishBitrate()
+                    onPressedChanged: if (!pressed) page.movie.mp3OptionsChanged()
                 }
                 Text {
                     objectName: "bitrateText"

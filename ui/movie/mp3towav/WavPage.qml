@@ -54,7 +54,7 @@ Item {
                 value: page.movie.wavNormalizeValue
                 Accessible.name: "Normalisation level in percent"
                 onMoved: page.movie.moveNormalizeLevel(Math.round(value), !pressed)
-                onPressedChanged: if (!pressed) page.movie.finishNormalizeLevel()
+                onPressedChanged: if (!pressed) page.movie.wavOptionsChanged()
             }
             Text {
                 objectName: "normalizeValueText"
