@@ -3,9 +3,11 @@
 #include "tavrik_process.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace ulvex::testing {
@@ -109,6 +111,80 @@ TEST(TavrikRun, SavedValuesAreShownAtTheNextStartAndSurviveAClose) {
     EXPECT_EQ(shown[7], (std::pair<std::string, std::string>{"_root.mp3CurrentBitrate", "11"}));
     EXPECT_EQ(shown[9], (std::pair<std::string, std::string>{"_root.mainToSameFolder", "False"}));
     EXPECT_EQ(second.storedSettings().at("wavNormalize"), "True");
+}
+
+// A tool's exit code and everything it printed.
+std::pair<int, std::string> runTool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    tool.waitForFinished(-1);
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAll().toStdString()};
+}
+
+bool wrote(const Writes& writes, const std::string& path) {
+    return std::any_of(writes.begin(), writes.end(), [&](const auto& write) { return write.first == path; });
+}
+
+// A WAV long enough to be in the middle of its conversion when the movie's next step comes.
+const QString kEncodeAtCdQuality = R"(
+    {set: {"_root.mp3Preset": "0", "_root.mp3Sampling": "7", "_root.mp3ChannelMode": "1",
+           "_root.mp3EncoderQuality": "5", "_root.mp3CurrentBitrate": "9"},
+     command: "mp3optionupdated"},
+    {command: "startconversion"})";
+
+class TavrikEndDuringConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto [status, output] = runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source(),
+                                                      "synth", "30", "sine", "440"});
+        ASSERT_EQ(status, 0) << output;
+    }
+    QString source() const { return sources_.filePath("long.wav"); }
+    QString output() const { return sources_.filePath("long.mp3"); }
+
+    // The MP3 was finished: it decodes cleanly, and the encoder's Info tag, written when the file is
+    // closed, gives the file's whole length.
+    void expectCompleteMp3() {
+        const auto [status, report] = runTool("mpg123", {"-t", output()});
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+        EXPECT_EQ(report.find("rror"), std::string::npos) << report;
+
+        QFile file(output());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto tag = std::max(bytes.indexOf("Info"), bytes.indexOf("Xing"));
+        ASSERT_GE(tag, 0);
+        ASSERT_LT(tag, 200);
+        const auto field = [&](qsizetype at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
+        const quint32 flags = field(tag + 4);
+        ASSERT_EQ(flags & 3u, 3u) << "the tag holds the frame and byte counts";
+        EXPECT_GT(field(tag + 8), 0u);
+        EXPECT_EQ(field(tag + 12), quint32(bytes.size()));
+    }
+
+    QTemporaryDir sources_;
+};
+
+TEST_F(TavrikEndDuringConversion, QuitFinishesTheOutputAndSaves) {
+    TavrikProcess tavrik("[" + kEncodeAtCdQuality + R"(, {command: "quit"}])");
+    tavrik.start({source()});
+    ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
+    EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "quit came after the batch";
+    expectCompleteMp3();
+    EXPECT_EQ(tavrik.storedSettings().size(), 10u);
+}
+
+TEST_F(TavrikEndDuringConversion, SignalFinishesTheOutputAndSavesNothing) {
+    TavrikProcess tavrik("[" + kEncodeAtCdQuality + R"(, {waitFor: "_root.global_mc.conversion_mc.dest"}])");
+    tavrik.start({source()});
+    ASSERT_TRUE(tavrik.waitForLine("ulvex-movie done")) << ::testing::PrintToString(tavrik.lines());
+    tavrik.signal(SIGTERM);
+    ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
+    EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "the signal came after the batch";
+    expectCompleteMp3();
+    EXPECT_TRUE(tavrik.storedSettings().empty());
 }
 
 }  // namespace
