@@ -1,0 +1,345 @@
+// The batch driver with the real decoder library and the real audio-file library, on generated
+// files; every output is examined with ffprobe, ffmpeg and sox.
+
+#include "batch_converter.h"
+#include "codec_fixtures.h"
+#include "fake_dialogs.h"
+#include "fake_event_loop.h"
+#include "fake_movie_host.h"
+#include "fake_update_timer.h"
+#include "lame_mp3_format.h"
+#include "media_probe.h"
+#include "pellux_mp3_decoder.h"
+#include "settings_persistence.h"
+#include "sndfile_lame_audio_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+namespace ulvex::testing {
+namespace {
+
+using fixtures::TempDir;
+
+struct Source {
+    std::string name;
+    bool wav;
+    int rate;
+    int channels;
+    int64_t frames;  // of the decoded source: what the reference decoder makes of an MPEG file
+    double rmsDb;
+};
+
+class BatchEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = std::make_unique<TempDir>();
+        sources_.clear();
+        const auto tone = [](const std::string& name, int rate, int channels, std::vector<std::string> format) {
+            std::vector<std::string> argv{"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels)};
+            argv.insert(argv.end(), format.begin(), format.end());
+            argv.insert(argv.end(), {folder_->file(name), "synth", "3", "sine", "440", "gain", "-4"});
+            ASSERT_TRUE(fixtures::run(argv)) << name;
+        };
+        tone("tone44.wav", 44100, 2, {"-b", "16"});
+        tone("tone22.wav", 22050, 1, {"-b", "16"});
+        tone("tone8.wav", 8000, 1, {"-b", "16"});
+        ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", folder_->file("tone44.wav"), file("stereo44.mp3")}));
+        ASSERT_TRUE(fixtures::run({"ffmpeg", "-v", "error", "-i", folder_->file("tone22.wav"), "-c:a", "mp2", "-b:a",
+                                   "64k", file("mono22.mp2")}));
+        ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "24", folder_->file("tone8.wav"), file("mpeg25.mp3")}));
+        tone("stereo16.wav", 44100, 2, {"-b", "16"});
+        tone("mono24.wav", 32000, 1, {"-b", "24"});
+        tone("float48.wav", 48000, 2, {"-e", "floating-point", "-b", "32"});
+
+        const std::string scratch = folder_->file("scratch.wav");
+        for (const char* name : {"stereo44.mp3", "mono22.mp2", "mpeg25.mp3"}) {
+            const fixtures::Pcm reference = fixtures::mpg123Reference(file(name), scratch);
+            sources_.push_back({name, false, reference.rate, reference.channels,
+                                static_cast<int64_t>(reference.frames()), levels(file(name), scratch).rmsDb});
+        }
+        for (const char* name : {"stereo16.wav", "mono24.wav", "float48.wav"}) {
+            const MediaInfo info = probe(file(name), scratch);
+            sources_.push_back({name, true, info.rate, info.channels, info.frames, levels(file(name), scratch).rmsDb});
+        }
+    }
+    static void TearDownTestSuite() { folder_.reset(); }
+
+    static std::string file(const std::string& name) { return folder_->file(name); }
+
+    // Runs one batch over `items` headless: the timer is ticked until the decoding is over.
+    std::vector<std::string> convert(const std::vector<std::string>& items, ConversionSettings settings) {
+        FileList list;
+        for (const auto& item : items) list.Add(item);
+        FakeMovieHost movie;
+        FakeDialogs dialogs;
+        FakeUpdateTimer timer;
+        SndfileLameAudioFile audioRead;
+        SndfileLameAudioFile audioWrite;
+        LameMp3Format format;
+        applyMp3Settings(settings, format, audioWrite, dialogs);
+        BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
+                             [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
+        batch.startConversion();
+        runTimer(timer);
+        EXPECT_EQ(movie.variables["_root.conversionComplete"], "true");
+        std::vector<std::string> messages;
+        for (const auto& shown : dialogs.messages) messages.push_back(shown.text);
+        return messages;
+    }
+    static void runTimer(FakeUpdateTimer& timer) {
+        for (int tick = 0; timer.enabled(); ++tick) {
+            ASSERT_LT(tick, 20000) << "the decoder never finished";
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            timer.tick();
+        }
+    }
+    ConversionSettings toOutputFolder() const {
+        ConversionSettings settings;
+        settings.mainDecodeInSameFolder = false;
+        settings.mainDecodePath = out_.path();
+        return settings;
+    }
+    std::vector<std::string> allSources() const {
+        std::vector<std::string> items;
+        for (const auto& source : sources_) items.push_back(file(source.name));
+        return items;
+    }
+    std::string outputOf(const Source& source) const {
+        const std::string base = source.name.substr(0, source.name.rfind('.'));
+        return out_.file(base + (source.wav ? ".mp3" : ".wav"));
+    }
+    std::string scratch() const { return out_.file("scratch.wav"); }
+
+    // What the decoder makes of a source at gain 1 when driven directly.
+    std::string plainDecode(const Source& source, bool toCD) {
+        const std::string target = out_.file("plain.wav");
+        PelluxMp3Decoder decoder(events_);
+        decoder.OpenFile(target, toCD ? 44100 : 0, toCD ? 2 : 0);
+        decoder.Decode(file(source.name), 1.0f);
+        while (decoder.GetDone() < 1.0f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(decoder.CloseFile(), kDecoderOk);
+        return fixtures::readBytes(target);
+    }
+
+    static inline std::unique_ptr<TempDir> folder_;
+    static inline std::vector<Source> sources_;
+    TempDir out_;
+    FakeEventLoop events_;
+};
+
+// Frames after a change of rate: the resampler may round the length by a frame either way.
+void expectFrames(const MediaInfo& info, const Source& source, int64_t tolerance = 0) {
+    const double expected = static_cast<double>(source.frames) * info.rate / source.rate;
+    EXPECT_LE(std::abs(static_cast<double>(info.frames) - expected), static_cast<double>(tolerance) + 1e-9)
+        << source.name << ": " << info.frames << " frames, " << expected << " expected";
+}
+
+TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
+    EXPECT_EQ(convert(allSources(), toOutputFolder()), std::vector<std::string>{});
+    for (const Source& source : sources_) {
+        SCOPED_TRACE(source.name);
+        const MediaInfo info = probe(outputOf(source), scratch());
+        if (source.wav) {
+            // The stored defaults: manual 8000 Hz, joint stereo.
+            EXPECT_EQ(info.codec, "mp3");
+            EXPECT_EQ(info.rate, 8000);
+            EXPECT_EQ(info.channels, 2);
+            expectFrames(info, source, 8);
+        } else {
+            // CD format.
+            EXPECT_EQ(info.codec, "pcm_s16le");
+            EXPECT_EQ(info.rate, 44100);
+            EXPECT_EQ(info.channels, 2);
+            expectFrames(info, source, source.rate == 44100 ? 0 : 2);
+        }
+        EXPECT_NEAR(levels(outputOf(source), scratch()).rmsDb, source.rmsDb, 0.5);
+    }
+}
+
+struct WavOutputRow {
+    const char* name;
+    bool toCD;
+    bool normalize;
+    friend void PrintTo(const WavOutputRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class MpegToWavTest : public BatchEndToEndTest, public ::testing::WithParamInterface<WavOutputRow> {};
+
+TEST_P(MpegToWavTest, FormatLengthAndLevel) {
+    const WavOutputRow& row = GetParam();
+    ConversionSettings settings = toOutputFolder();
+    settings.wavDecodeToCD = row.toCD;
+    settings.wavNormalize = row.normalize;
+    settings.wavNormalizeValue = 80;
+    std::vector<std::string> items;
+    for (const Source& source : sources_)
+        if (!source.wav) items.push_back(file(source.name));
+    EXPECT_EQ(convert(items, settings), std::vector<std::string>{});
+
+    for (const Source& source : sources_) {
+        if (source.wav) continue;
+        SCOPED_TRACE(source.name);
+        const MediaInfo info = probe(outputOf(source), scratch());
+        EXPECT_EQ(info.codec, "pcm_s16le");
+        EXPECT_EQ(info.rate, row.toCD ? 44100 : source.rate);
+        EXPECT_EQ(info.channels, row.toCD ? 2 : source.channels);
+        expectFrames(info, source, info.rate == source.rate ? 0 : 2);
+        if (row.normalize) {
+            EXPECT_NEAR(levels(outputOf(source), scratch()).peakDb, 20 * std::log10(0.8), 0.1);
+        } else {
+            EXPECT_TRUE(fixtures::readBytes(outputOf(source)) == plainDecode(source, row.toCD));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MpegToWavTest,
+                         ::testing::Values(WavOutputRow{"CD", true, false}, WavOutputRow{"AsSource", false, false},
+                                           WavOutputRow{"CDNormalized", true, true},
+                                           WavOutputRow{"AsSourceNormalized", false, true}),
+                         [](const ::testing::TestParamInfo<WavOutputRow>& row) { return std::string(row.param.name); });
+
+struct Mp3OutputRow {
+    const char* name;
+    int16_t preset;
+    int16_t frequencyIndex;
+    int16_t bitrateIndex;
+    int16_t channelMode;
+    int rate;  // 0: the source's
+    int channels;  // 0: the source's
+    int64_t bitRate;  // 0: variable
+    friend void PrintTo(const Mp3OutputRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class WavToMp3Test : public BatchEndToEndTest, public ::testing::WithParamInterface<Mp3OutputRow> {};
+
+TEST_P(WavToMp3Test, FormatLengthAndLevel) {
+    const Mp3OutputRow& row = GetParam();
+    ConversionSettings settings = toOutputFolder();
+    settings.mp3PresetType = row.preset;
+    settings.mp3SamplingFreq = row.frequencyIndex;
+    settings.mp3BitRateQuality = row.bitrateIndex;
+    settings.mp3ChannelMode = row.channelMode;
+    std::vector<std::string> items;
+    for (const Source& source : sources_)
+        if (source.wav) items.push_back(file(source.name));
+    EXPECT_EQ(convert(items, settings), std::vector<std::string>{});
+
+    for (const Source& source : sources_) {
+        if (!source.wav) continue;
+        SCOPED_TRACE(source.name);
+        const MediaInfo info = probe(outputOf(source), scratch());
+        EXPECT_EQ(info.codec, "mp3");
+        EXPECT_EQ(info.rate, row.rate ? row.rate : source.rate);
+        EXPECT_EQ(info.channels, row.channels ? row.channels : source.channels);
+        if (row.bitRate) {
+            EXPECT_EQ(info.bitRate, row.bitRate);
+        }
+        expectFrames(info, source, 8);
+        EXPECT_NEAR(levels(outputOf(source), scratch()).rmsDb, source.rmsDb, 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WavToMp3Test,
+    ::testing::Values(Mp3OutputRow{"PresetStandard", 2, 0, 14, 100, 0, 0, 0},
+                      // LAME's own choice of rate for 56 kbit/s.
+                      Mp3OutputRow{"PresetVoice", 5, 0, 14, 100, 32000, 1, 56000},
+                      Mp3OutputRow{"Manual44100Stereo128", 0, 7, 9, 1, 44100, 2, 128000},
+                      Mp3OutputRow{"Manual22050Mono56", 0, 4, 5, 0, 22050, 1, 56000}),
+    [](const ::testing::TestParamInfo<Mp3OutputRow>& row) { return std::string(row.param.name); });
+
+TEST_F(BatchEndToEndTest, BadSourcesAreReportedAndTheBatchGoesOn) {
+    std::filesystem::create_directory(out_.file("in"));
+    const std::string notMpeg = out_.file("in/notes.mp3");
+    const std::string notWav = out_.file("in/notes.wav");
+    fixtures::writeBytes(notMpeg, std::string(5000, 'x'));
+    fixtures::writeBytes(notWav, std::string(5000, 'x'));
+    const std::string good = file("stereo44.mp3");
+    ConversionSettings settings = toOutputFolder();
+    const std::vector<std::string> messages = convert({notMpeg, notWav, good}, settings);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Erro No3occured. Error Description " + decoderErrorText(kDecoderNotMpeg) + ": " + notMpeg);
+    EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
+    EXPECT_NE(messages[1].find(notWav), std::string::npos) << messages[1];
+    EXPECT_EQ(probe(out_.file("stereo44.wav"), scratch()).frames, sources_[0].frames);
+}
+
+TEST_F(BatchEndToEndTest, MissingOutputFolderIsReportedPerItem) {
+    ConversionSettings settings = toOutputFolder();
+    settings.mainDecodePath = out_.file("gone");
+    const std::vector<std::string> messages = convert({file("stereo44.mp3"), file("stereo16.wav")}, settings);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Erro No4occured. Error Description " + decoderErrorText(kDecoderOutputUnwritable) + ": " +
+                               file("stereo44.mp3"));
+    EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
+}
+
+TEST_F(BatchEndToEndTest, FinishOutputWhileDecodingLeavesACompleteWav) {
+    const std::string longMp3 = out_.file("long.mp3");
+    ASSERT_TRUE(fixtures::run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", out_.file("tone.wav"), "synth", "60",
+                               "sine", "440", "gain", "-6"}));
+    ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", out_.file("tone.wav"), longMp3}));
+    FileList list;
+    list.Add(longMp3);
+    ConversionSettings settings = toOutputFolder();
+    FakeMovieHost movie;
+    FakeDialogs dialogs;
+    FakeUpdateTimer timer;
+    SndfileLameAudioFile audioRead;
+    SndfileLameAudioFile audioWrite;
+    BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
+                         [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
+    batch.startConversion();
+    // Finished while the decoder is still writing.
+    while (!std::filesystem::exists(out_.file("long.wav")) || std::filesystem::file_size(out_.file("long.wav")) < 1000000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    batch.finishOutput();
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const MediaInfo info = probe(out_.file("long.wav"), scratch());
+    EXPECT_EQ(info.codec, "pcm_s16le");
+    EXPECT_GT(info.frames, 0);
+    EXPECT_LT(info.frames, 60 * 44100);
+    // The header announces exactly the samples that are there.
+    EXPECT_EQ(fixtures::readBytes(out_.file("long.wav")).size(), 44u + static_cast<size_t>(info.frames) * 4);
+}
+
+TEST_F(BatchEndToEndTest, FinishOutputDuringAWavItemLeavesACompleteMp3) {
+    ASSERT_TRUE(fixtures::run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", out_.file("long.wav"), "synth", "60",
+                               "sine", "440", "gain", "-6"}));
+    FileList list;
+    list.Add(out_.file("long.wav"));
+    ConversionSettings settings = toOutputFolder();
+    settings.mainDecodePath = out_.file("mp3");
+    std::filesystem::create_directory(settings.mainDecodePath);
+    FakeMovieHost movie;
+    FakeDialogs dialogs;
+    FakeUpdateTimer timer;
+    SndfileLameAudioFile audioRead;
+    SndfileLameAudioFile audioWrite;
+    BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
+                         [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
+    // Ten blocks in: half a second each.
+    events_.at(9 + 10 * 11, [&batch] { batch.finishOutput(); });
+    batch.startConversion();
+    EXPECT_TRUE(events_.scheduled.empty());
+
+    const std::string mp3 = out_.file("mp3/long.mp3");
+    const MediaInfo info = probe(mp3, scratch());
+    EXPECT_EQ(info.codec, "mp3");
+    EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, 5.0, 0.1);
+    // Decodes to its end without a complaint.
+    EXPECT_EQ(capture({"ffmpeg", "-v", "error", "-i", mp3, "-f", "null", "-"}), "");
+    EXPECT_FALSE(batch.running());
+    EXPECT_EQ(movie.variables.count("_root.conversionComplete"), 0u);
+}
+
+}  // namespace
+}  // namespace ulvex::testing
