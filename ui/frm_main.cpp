@@ -70,7 +70,10 @@ void frmMain::cancelConversion() {
 void frmMain::dragWindow() { window_.startSystemMove(); }
 
 void frmMain::lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths) {
+    const int16_t before = files_.Count();
     fileList_.lstFiles_OLEDragDrop(droppedPaths);
+    // The list is shown only by the movie: files that went in unseen would be converted unseen.
+    if (files_.Count() != before) fileList_.updateFlashList();
 }
 
 // Outside readMp3Options a value that does not convert leaves its field as it was.

@@ -58,6 +58,17 @@ TEST_F(LifecycleTest, UnloadReleasesAndEndsWithoutSaving) {
     EXPECT_EQ(registry.getValue(settingsKeyPath, "mainDecodeInSameFolder", "<absent>"), "<absent>");
 }
 
+TEST_F(LifecycleTest, DroppedMp3AndWavFilesAreListedAndShown) {
+    form.Form_Load();
+    movie.writes.clear();
+    form.lstFiles_OLEDragDrop({"/m/a.MP3", "/m/notes.txt", "/m/c.wav"});
+    EXPECT_EQ(movie.writes, (Writes{{"_root.global_mc.fileString", "/m/a.MP3|/m/c.wav"},
+                                    {"_root.global_mc.newListUpdate", "2"}}));
+    movie.writes.clear();
+    form.lstFiles_OLEDragDrop({"/m/notes.txt"});
+    EXPECT_TRUE(movie.writes.empty());
+}
+
 // The whole start over the real steps: settings, load, MP3 settings, show, files, list.
 class StartTest : public FormFixture {
 protected:

@@ -1,12 +1,16 @@
 // The window on screen: its make, the movie host over a QML document, the skin, drops, closing.
 #include "fake_dialogs.h"
 #include "main_window.h"
+#include "qt_dialogs.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
@@ -177,6 +181,56 @@ private slots:
         enter.ignore();
         QCoreApplication::sendEvent(&window, &enter);
         QVERIFY(!enter.isAccepted());
+    }
+
+    // The folder chooser: modal over the window, with the title, existing folders only, starting in
+    // the folder given; the chosen folder's path, or "" when cancelled.
+    void folderChooserOverTheWindow_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<bool>("withStartFolder");
+        QTest::newRow("chosen, as the converter asks") << true << false;
+        QTest::newRow("chosen, from a start folder") << true << true;
+        QTest::newRow("cancelled") << false << false;
+    }
+    void folderChooserOverTheWindow() {
+        QFETCH(bool, choose);
+        QFETCH(bool, withStartFolder);
+        const QString start = folder_.filePath("start");
+        const QString chosen = folder_.filePath("Music out");
+        QDir().mkpath(start);
+        QDir().mkpath(chosen);
+        MainWindow window(dialogs_, recordEnd());
+        window.show();
+        QtDialogs picker(&window);
+
+        QFileDialog* seen = nullptr;
+        QString seenTitle, seenFolder;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            seen = dialog;
+            seenTitle = dialog->windowTitle();
+            seenFolder = dialog->directory().absolutePath();
+            QVERIFY(dialog->parentWidget() == &window);
+            QVERIFY(dialog->isModal());
+            QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+            QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+            if (choose) {
+                dialog->setDirectory(chosen);
+                static_cast<QDialog*>(dialog)->accept();  // as the Choose button does
+            } else {
+                dialog->reject();
+            }
+        });
+        poll.start(10);
+        const std::string result = picker.pickFolder("Output Path", withStartFolder ? start.toStdString() : "");
+
+        QVERIFY(seen != nullptr);
+        QCOMPARE(seenTitle, QStringLiteral("Output Path"));
+        if (withStartFolder) QCOMPARE(seenFolder, start);
+        QCOMPARE(QString::fromStdString(result), choose ? chosen : QString());
     }
 
     void closingTheWindowRunsTheCloseHandler() {
