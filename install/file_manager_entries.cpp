@@ -52,15 +52,21 @@ std::string FileManagerEntries::nemoActionPath() const {
 std::string FileManagerEntries::nautilusScriptPath() const {
     return folders_.dataHome + "/nautilus/scripts/" + menuEntryName;
 }
-std::string FileManagerEntries::cajaScriptPath() const { return folders_.configHome + "/caja/scripts/" + menuEntryName; }
+std::string FileManagerEntries::cajaScriptPath() const {
+    return folders_.configHome + "/caja/scripts/" + menuEntryName;
+}
 std::string FileManagerEntries::pcmanfmActionPath() const {
     return folders_.dataHome + "/file-manager/actions/" + entryFileName + ".desktop";
 }
-std::string FileManagerEntries::thunarActionsPath() const { return folders_.configHome + "/Thunar/uca.xml"; }
+std::string FileManagerEntries::thunarActionsPath() const {
+    return folders_.configHome + "/Thunar/uca.xml";
+}
 std::string FileManagerEntries::mimePackagePath() const {
     return folders_.dataHome + "/mime/packages/" + entryFileName + ".xml";
 }
-std::string FileManagerEntries::converterLinkPath() const { return folders_.dataHome + "/ulvex/tavrik"; }
+std::string FileManagerEntries::converterLinkPath() const {
+    return folders_.dataHome + "/ulvex/tavrik";
+}
 
 std::vector<FileManagerEntries::EntryFile> FileManagerEntries::entryFiles(const std::string& program,
                                                                           const std::string& icon) const {
@@ -93,7 +99,8 @@ std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) co
     if (link.find('%') != std::string::npos || holdsControlCharacter(link) || !isValidUtf8(link)) {
         outcome.problems.push_back("The program folder \"" + programFolder_ +
                                    "\" holds a '%', which the file managers cannot start a program from, and "
-                                   "the folder for a link to it, \"" + printable(link) +
+                                   "the folder for a link to it, \"" +
+                                   printable(link) +
                                    "\", holds one too: the right-click menu entries were not written.");
         return "";
     }

@@ -63,7 +63,9 @@ frmsetupForm::frmsetupForm(const std::string& notice, QWidget* parent)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
-void frmsetupForm::cmdClose_Click() { reject(); }
+void frmsetupForm::cmdClose_Click() {
+    reject();
+}
 
 void showSetupFormModal(const std::string& notice) {
     frmsetupForm form(notice);

@@ -25,17 +25,17 @@ std::string kdeServiceMenuText(const std::string& program, const std::string& ic
            "X-KDE-Priority=TopLevel\n"
            "\n"
            "[Desktop Action ulvexConvert]\n"
-           "Name=" + menuEntryName + "\n" +
-           "Icon=" + keyFileValue(icon) + "\n" + execLine(program);
+           "Name=" +
+           menuEntryName + "\n" + "Icon=" + keyFileValue(icon) + "\n" + execLine(program);
 }
 
 std::string nemoActionText(const std::string& program, const std::string& icon) {
     // Nemo puts the paths in place of %F unquoted; EscapeSpaces keeps each one a single argument.
     return "# " + menuEntryMarker + "\n" +
            "[Nemo Action]\n"
-           "Name=" + menuEntryName + "\n" +
-           "Comment=" + tooltip + "\n" +
-           "Icon-Name=" + keyFileValue(icon) + "\n" + execLine(program) +
+           "Name=" +
+           menuEntryName + "\n" + "Comment=" + tooltip + "\n" + "Icon-Name=" + keyFileValue(icon) + "\n" +
+           execLine(program) +
            "Selection=notnone\n"
            "Extensions=mp3;mp2;mp1;mpg;wav;\n"
            "EscapeSpaces=true\n";
@@ -43,7 +43,8 @@ std::string nemoActionText(const std::string& program, const std::string& icon) 
 
 std::string fileManagerScriptText(const std::string& program) {
     return "#!/bin/sh\n"
-           "# " + menuEntryMarker + "\n" +
+           "# " +
+           menuEntryMarker + "\n" +
            "# The file manager passes the selected names relative to the folder it shows, which is\n"
            "# the working folder here: make each one absolute, then start the converter once.\n"
            "for name do\n"
@@ -53,7 +54,8 @@ std::string fileManagerScriptText(const std::string& program) {
            "        *) set -- \"$@\" \"$PWD/$name\" ;;\n"
            "    esac\n"
            "done\n"
-           "exec " + shellQuoted(program) + " \"$@\"\n";
+           "exec " +
+           shellQuoted(program) + " \"$@\"\n";
 }
 
 std::string pcmanfmActionText(const std::string& program, const std::string& icon) {
@@ -61,15 +63,16 @@ std::string pcmanfmActionText(const std::string& program, const std::string& ico
     return "# " + menuEntryMarker + "\n" +
            "[Desktop Entry]\n"
            "Type=Action\n"
-           "Name=" + menuEntryName + "\n" +
-           "Tooltip=" + tooltip + "\n" +
-           "Icon=" + keyFileValue(icon) + "\n" +
+           "Name=" +
+           menuEntryName + "\n" + "Tooltip=" + tooltip + "\n" + "Icon=" + keyFileValue(icon) + "\n" +
            "Profiles=convert;\n"
            "\n"
            "[X-Action-Profile convert]\n"
-           "Name=" + menuEntryName + "\n" +
+           "Name=" +
+           menuEntryName + "\n" +
            "MimeTypes=audio/*;video/mpeg;\n"
-           "SelectionCount=>0\n" + execLine(program);
+           "SelectionCount=>0\n" +
+           execLine(program);
 }
 
 std::string thunarActionXml(const std::string& program, const std::string& icon) {
@@ -78,13 +81,11 @@ std::string thunarActionXml(const std::string& program, const std::string& icon)
     // Thunar compares the patterns with letter case: both cases are listed.
     const std::string patterns = "*.mp3;*.MP3;*.mp2;*.MP2;*.mp1;*.MP1;*.mpg;*.MPG;*.wav;*.WAV";
     return "<action>\n"
-           "\t<!-- " + menuEntryMarker + " -->\n" +
-           "\t<icon>" + xmlEscaped(icon) + "</icon>\n" +
-           "\t<name>" + xmlEscaped(menuEntryName) + "</name>\n" +
-           "\t<unique-id>" + thunarActionId + "</unique-id>\n" +
-           "\t<command>" + xmlEscaped(command) + "</command>\n" +
-           "\t<description>" + xmlEscaped(tooltip) + "</description>\n" +
-           "\t<patterns>" + xmlEscaped(patterns) + "</patterns>\n" +
+           "\t<!-- " +
+           menuEntryMarker + " -->\n" + "\t<icon>" + xmlEscaped(icon) + "</icon>\n" + "\t<name>" +
+           xmlEscaped(menuEntryName) + "</name>\n" + "\t<unique-id>" + thunarActionId + "</unique-id>\n" +
+           "\t<command>" + xmlEscaped(command) + "</command>\n" + "\t<description>" + xmlEscaped(tooltip) +
+           "</description>\n" + "\t<patterns>" + xmlEscaped(patterns) + "</patterns>\n" +
            "\t<audio-files/>\n"
            "\t<video-files/>\n"
            "\t<other-files/>\n"
@@ -94,7 +95,8 @@ std::string thunarActionXml(const std::string& program, const std::string& icon)
 std::string mimePackageText() {
     // shared-mime-info knows .mp1 as nothing; MPEG layer I audio is audio/mpeg like .mp3.
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!-- " + menuEntryMarker + " -->\n" +
+           "<!-- " +
+           menuEntryMarker + " -->\n" +
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"audio/mpeg\">\n"
            "    <glob pattern=\"*.mp1\"/>\n"

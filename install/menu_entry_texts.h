@@ -10,7 +10,8 @@ namespace ulvex {
 
 inline const std::string menuEntryName = "Convert to ....";
 // Every file the setup tool writes carries this line, so that "-u" removes only its own files.
-inline const std::string menuEntryMarker = "Written by Ulvex Converter's setup tool (install -i); install -u removes it.";
+inline const std::string menuEntryMarker =
+    "Written by Ulvex Converter's setup tool (install -i); install -u removes it.";
 // The id of our action in Thunar's uca.xml.
 inline const std::string thunarActionId = "ulvex-converter-convert-to";
 

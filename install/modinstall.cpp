@@ -9,7 +9,9 @@ namespace {
 
 const std::string errorMarker = "Error";
 
-std::string recordValueName(size_t position) { return "ContextMenu" + std::to_string(position); }
+std::string recordValueName(size_t position) {
+    return "ContextMenu" + std::to_string(position);
+}
 std::string handlerKeyPath(const std::string& fileType) {
     return "HKEY_CLASSES_ROOT\\" + fileType + "\\ShellEx\\ContextMenuHandlers\\Pelmark";
 }

@@ -12,7 +12,7 @@ namespace {
 
 struct ActionLayout {
     std::vector<std::pair<qsizetype, qsizetype>> ourActions;  // [begin, end) of each of ours
-    qsizetype actionsEnd = -1;                               // where </actions> begins
+    qsizetype actionsEnd = -1;                                // where </actions> begins
 };
 
 // Thunar writes its declaration as <?xml encoding=... version=...?>, which a strict parser refuses;
@@ -31,7 +31,9 @@ std::optional<ActionLayout> layoutOf(const QString& text, const QString& actionI
     const QString parsed = withoutDeclaration(text);
     QXmlStreamReader reader(parsed);
     // The reader's offsets may run ahead of a token: each tag is found back from where it stands.
-    const auto tagStart = [&](const QString& opening) { return parsed.lastIndexOf(opening, reader.characterOffset() - 1); };
+    const auto tagStart = [&](const QString& opening) {
+        return parsed.lastIndexOf(opening, reader.characterOffset() - 1);
+    };
     qsizetype actionStart = -1;
     bool actionIsOurs = false;
     while (!reader.atEnd()) {

@@ -39,7 +39,9 @@ protected:
     MenuEntriesRemoval() : recorder_(programFolder(), desktop_.root()) {}
 
     fs::path programFolder() const { return desktop_.root() / "program"; }
-    FileManagerEntries entries() const { return FileManagerEntries(programFolder().string(), DesktopFolders::ofUser()); }
+    FileManagerEntries entries() const {
+        return FileManagerEntries(programFolder().string(), DesktopFolders::ofUser());
+    }
     void write(const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path) << text;
@@ -71,7 +73,8 @@ TEST_F(MenuEntriesRemoval, TheUsersOwnEntriesStayAndOursGoEntirely) {
     const std::string withOurs = readTextFile(ours.thunarActionsPath()).value_or("");
     EXPECT_NE(withOurs.find("1111111111111111-1"), std::string::npos);
     EXPECT_EQ(withOurs.find(thunarActionId), withOurs.rfind(thunarActionId)) << "one action of ours";
-    EXPECT_EQ(std::distance(fs::directory_iterator(desktop_.dataHome() + "/nautilus/scripts"), fs::directory_iterator()), 2);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(desktop_.dataHome() + "/nautilus/scripts"), fs::directory_iterator()), 2);
 
     const MenuEntriesOutcome outcome = ours.uninstall();
     EXPECT_TRUE(outcome.problems.empty()) << outcome.problems.front();

@@ -40,8 +40,8 @@ const std::string hardCharacters = "blank 'single' \"double\" $HOME `date` back\
 const std::string musicFolderName = "music 'single' \"double\" $HOME `date` back\\slash & ;semi#hash ünï";
 
 // Selected files with names as awkward as the program folder's, in every letter case.
-const std::vector<std::string> selectedNames = {"a b.mp3", "it's \"q\".MP3", "$x `y` \\z %F.wav", "#h;&.Mpg",
-                                                "ünï.mp1", "plain.mp2"};
+const std::vector<std::string> selectedNames = {"a b.mp3",  "it's \"q\".MP3", "$x `y` \\z %F.wav",
+                                                "#h;&.Mpg", "ünï.mp1",        "plain.mp2"};
 
 unsigned modeOf(const std::string& path) {
     struct stat info {};
@@ -115,7 +115,7 @@ TEST_P(MenuEntries, EveryFileIsWrittenWithItsModeAndOurMarker) {
     const MenuEntriesOutcome outcome = entries_.install();
     EXPECT_TRUE(outcome.problems.empty()) << outcome.problems.front();
     const std::vector<std::pair<std::string, unsigned>> files = {
-        {entries_.serviceMenuPath(), 0755}, {entries_.nemoActionPath(), 0644},   {entries_.nautilusScriptPath(), 0755},
+        {entries_.serviceMenuPath(), 0755}, {entries_.nemoActionPath(), 0644},    {entries_.nautilusScriptPath(), 0755},
         {entries_.cajaScriptPath(), 0755},  {entries_.pcmanfmActionPath(), 0644}, {entries_.mimePackagePath(), 0644},
     };
     for (const auto& [path, mode] : files) {

@@ -1,11 +1,11 @@
 // The registration through the real registry store in a temporary XDG_CONFIG_HOME, driven through
 // the same command-line entry as the program, one row per situation.
+#include "modinstall.h"
 #include "custom_registry.h"
 #include "desktop_folders.h"
 #include "fake_dialogs.h"
 #include "file_manager_entries.h"
 #include "install_program.h"
-#include "modinstall.h"
 #include "scratch_desktop.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ struct Situation {
     size_t registrationMessages() const {
         size_t count = 0;
         for (const auto& shown : dialogs.messages)
-            count += shown.text == registeredMessage && shown.caption == "install" &&
-                     shown.buttons == MessageButtons::Ok;
+            count +=
+                shown.text == registeredMessage && shown.caption == "install" && shown.buttons == MessageButtons::Ok;
         return count;
     }
 };
@@ -68,30 +68,41 @@ struct Row {
 };
 
 const std::vector<Row> rows = {
-    {"UpperCaseIActsAsI", {}, {"-I"},
+    {"UpperCaseIActsAsI",
+     {},
+     {"-I"},
      [](Situation& s) {
          EXPECT_EQ(s.record(1), productFileType);
          EXPECT_EQ(s.record(2), "Error");
          EXPECT_EQ(s.registrationMessages(), 1u);
          EXPECT_EQ(s.windowsShown, 1);
      }},
-    {"EmptyAndOtherArgumentsDoNothing", {}, {"", "-i x", "-x", "/i", "i", "-u -i", " -i"},
+    {"EmptyAndOtherArgumentsDoNothing",
+     {},
+     {"", "-i x", "-x", "/i", "i", "-u -i", " -i"},
      [](Situation& s) {
          EXPECT_FALSE(s.keyExists(recordKeyPath));
          EXPECT_FALSE(s.keyExists(classes + ".mp3"));
          EXPECT_TRUE(s.dialogs.messages.empty());
          EXPECT_EQ(s.windowsShown, 0);
      }},
-    {"TwoExtensionsOfOneTypeGiveOneRecordValue", [](Situation& s) {
+    {"TwoExtensionsOfOneTypeGiveOneRecordValue",
+     [](Situation& s) {
          s.pointExtension(".mp3", "mpegfile");
          s.pointExtension(".mp2", "mpegfile");
-     }, {"-i"},
+     },
+     {"-i"},
      [](Situation& s) {
          EXPECT_EQ(s.record(1), "mpegfile");
          EXPECT_EQ(s.record(2), productFileType);
          EXPECT_EQ(s.record(3), "Error");
      }},
-    {"ExtensionsWithoutTypeGetTheProductType", [](Situation& s) { s.pointAll("M", "W"); s.registry.deleteValue(classes + ".mpg", ""); s.registry.deleteKey(classes + ".wav"); },
+    {"ExtensionsWithoutTypeGetTheProductType",
+     [](Situation& s) {
+         s.pointAll("M", "W");
+         s.registry.deleteValue(classes + ".mpg", "");
+         s.registry.deleteKey(classes + ".wav");
+     },
      {"-i"},
      [](Situation& s) {
          EXPECT_EQ(s.registry.getValue(classes + ".mpg", ""), productFileType);
@@ -101,7 +112,9 @@ const std::vector<Row> rows = {
          EXPECT_EQ(s.record(2), productFileType);
          EXPECT_EQ(s.registry.getValue(handlerKey(productFileType), ""), handlerClassId);
      }},
-    {"WavAndMpegTypesAreRecordedInExtensionOrder", [](Situation& s) { s.pointAll("M", "W"); }, {"-i"},
+    {"WavAndMpegTypesAreRecordedInExtensionOrder",
+     [](Situation& s) { s.pointAll("M", "W"); },
+     {"-i"},
      [](Situation& s) {
          EXPECT_EQ(s.record(1), "M");
          EXPECT_EQ(s.record(2), "W");
@@ -110,7 +123,12 @@ const std::vector<Row> rows = {
          EXPECT_EQ(s.registry.getValue(handlerKey("W"), ""), handlerClassId);
          EXPECT_FALSE(s.keyExists(classes + productFileType));
      }},
-    {"UninstallRemovesHandlersAndRecordButKeepsTheRest", [](Situation& s) { s.pointAll("M", "W"); s.pointExtension(".mpg", ""); s.registry.deleteValue(classes + ".mpg", ""); },
+    {"UninstallRemovesHandlersAndRecordButKeepsTheRest",
+     [](Situation& s) {
+         s.pointAll("M", "W");
+         s.pointExtension(".mpg", "");
+         s.registry.deleteValue(classes + ".mpg", "");
+     },
      {"-i", "-u"},
      [](Situation& s) {
          for (const char* type : {"M", "W", "UlvexConversion.File"}) {
@@ -124,7 +142,8 @@ const std::vector<Row> rows = {
          EXPECT_EQ(s.registry.getValue(classes + productFileType, ""), "UlvexConversion file");
          EXPECT_EQ(s.registry.getValue(classes + ".mpg", ""), productFileType);
      }},
-    {"AGapInTheRecordEndsIt", [](Situation& s) {
+    {"AGapInTheRecordEndsIt",
+     [](Situation& s) {
          s.pointAll("M", "W");
          s.registry.createKey(recordKeyPath);
          s.registry.setValue(recordKeyPath, "ContextMenu1", "M");
@@ -133,7 +152,8 @@ const std::vector<Row> rows = {
              s.registry.createKey(handlerKey(type));
              s.registry.setValue(handlerKey(type), "", handlerClassId);
          }
-     }, {"-u"},
+     },
+     {"-u"},
      [](Situation& s) {
          EXPECT_FALSE(s.keyExists(handlerKey("M")));
          EXPECT_EQ(s.record(1), "Error");
@@ -142,34 +162,41 @@ const std::vector<Row> rows = {
          Modinstall modinstall(s.registry, s.dialogs);
          EXPECT_TRUE(modinstall.readRegisteredTypes().empty());
      }},
-    {"ALowerCaseIdentifierCountsAsCorrect", [](Situation& s) {
+    {"ALowerCaseIdentifierCountsAsCorrect",
+     [](Situation& s) {
          s.pointAll("M", "W");
          s.run("-i");
          std::string lower = handlerClassId;
          for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
          s.registry.setValue(handlerKey("W"), "", lower);
-     }, {"-i"},
+     },
+     {"-i"},
      [](Situation& s) {
          EXPECT_EQ(s.registrationMessages(), 1u);  // from the first run only
          EXPECT_EQ(s.windowsShown, 2);
      }},
-    {"AnotherClassMakesItRegisterAgain", [](Situation& s) {
+    {"AnotherClassMakesItRegisterAgain",
+     [](Situation& s) {
          s.pointAll("M", "W");
          s.run("-i");
          s.registry.setValue(handlerKey("W"), "", "{00000000-0000-0000-0000-000000000000}");
-     }, {"-i"},
+     },
+     {"-i"},
      [](Situation& s) {
          EXPECT_EQ(s.registrationMessages(), 2u);
          EXPECT_EQ(s.registry.getValue(handlerKey("W"), ""), handlerClassId);
          EXPECT_EQ(s.windowsShown, 2);
      }},
-    {"ASecondRunOnAnUnchangedStoreShowsOnlyTheWindow", [](Situation& s) { s.pointAll("M", "W"); },
+    {"ASecondRunOnAnUnchangedStoreShowsOnlyTheWindow",
+     [](Situation& s) { s.pointAll("M", "W"); },
      {"-i", "-i"},
      [](Situation& s) {
          EXPECT_EQ(s.registrationMessages(), 1u);
          EXPECT_EQ(s.windowsShown, 2);
      }},
-    {"WithoutTheRecordKeyInstallCreatesItSoUninstallRemovesAll", {}, {"-i", "-u"},
+    {"WithoutTheRecordKeyInstallCreatesItSoUninstallRemovesAll",
+     {},
+     {"-i", "-u"},
      [](Situation& s) {
          EXPECT_TRUE(s.keyExists(recordKeyPath));
          EXPECT_EQ(s.record(1), "Error");
@@ -179,7 +206,9 @@ const std::vector<Row> rows = {
      }},
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ModinstallTest : public ::testing::TestWithParam<Row> {};
 

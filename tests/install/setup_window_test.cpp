@@ -46,13 +46,14 @@ TEST(SetupWindow, LooksAsDescribed) {
     EXPECT_EQ(form.Label1->text().size(), 278);
     EXPECT_TRUE(form.Label1->text().endsWith(QStringLiteral("start the conversion ")));
     const QFontInfo font(form.Label1->font());
-    EXPECT_TRUE(font.family() == QStringLiteral("Times New Roman") || font.family() == QStringLiteral("Liberation Serif"))
+    EXPECT_TRUE(font.family() == QStringLiteral("Times New Roman") ||
+                font.family() == QStringLiteral("Liberation Serif"))
         << font.family().toStdString();
     EXPECT_EQ(font.pointSize(), 12);
     EXPECT_FALSE(font.bold());
     // The whole text fits in the label: nothing is cut off at its bottom.
-    const QRect needed = QFontMetrics(form.Label1->font())
-                             .boundingRect(QRect(0, 0, 489, 1000), Qt::TextWordWrap, form.Label1->text());
+    const QRect needed =
+        QFontMetrics(form.Label1->font()).boundingRect(QRect(0, 0, 489, 1000), Qt::TextWordWrap, form.Label1->text());
     EXPECT_LE(needed.height(), 81);
 
     EXPECT_EQ(form.cmdClose->geometry(), QRect(200, 456, 81, 33));
