@@ -51,8 +51,10 @@ void SndfileReader::close() {
 std::vector<float> SndfileReader::read(int32_t count) {
     if (!file_) throw AudioError(kAudioNotOpen, "No WAV file is open for reading.");
     if (count < 0) throw AudioError(kAudioBadInput, "Cannot read " + std::to_string(count) + " samples.");
-    // Whole frames only, at most count elements.
-    const sf_count_t wanted = count / channels_;
+    // Whole frames only, at most count elements, and no room for more than the file still holds.
+    const sf_count_t position = sf_seek(file_, 0, SEEK_CUR);
+    const sf_count_t left = position >= 0 ? std::max<sf_count_t>(frames_ - position, 0) : count / channels_;
+    const sf_count_t wanted = std::min<sf_count_t>(count / channels_, left);
     std::vector<float> samples(static_cast<size_t>(wanted * channels_));
     const sf_count_t got = sf_readf_float(file_, samples.data(), wanted);
     samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0) * channels_));
