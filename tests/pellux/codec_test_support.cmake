@@ -1,5 +1,4 @@
 # Shared by the codec tests (tests/pellux, tests/codecs).
-include_guard(GLOBAL)
 
 # The corpus of real files that other projects made, read in place; tests skip when it is absent.
 set(ULVEX_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
