@@ -19,24 +19,29 @@ class TavrikProcess {
 public:
     // steps: the JavaScript array the test movie plays, one step per timer tick.
     explicit TavrikProcess(const QString& steps) {
-        QDir().mkpath(programFolder());
-        QDir().mkpath(home());
-        for (const char* name : {"tavrik", "libpellux.so", "mask.png"}) {
-            const QString source = QStringLiteral(ULVEX_PROGRAM_DIR "/") + name;
-            if (QFile::exists(source)) QFile::copy(source, programFolder() + "/" + name);
-        }
+        copyProgram();
         QFile::copy(QStringLiteral(ULVEX_SCRIPTED_MOVIE), programFolder() + "/mp3towav.qml");
         QFile script(programFolder() + "/steps.js");
         script.open(QIODevice::WriteOnly);
         script.write(("var steps = " + steps + ";\n").toUtf8());
+    }
+    // With the real movie and everything it loads.
+    static constexpr struct RealMovie {
+    } realMovie{};
+    explicit TavrikProcess(RealMovie) {
+        copyProgram();
+        copyTree(QStringLiteral(ULVEX_PROGRAM_DIR), programFolder(), {"mp3towav*", "ulvex*"});
     }
 
     QString programFolder() const { return root_.filePath("program"); }
     QString home() const { return root_.filePath("home"); }
     QString storePath() const { return home() + "/.config/ulvex/registry.db"; }
 
+    void setEnvironment(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
+
     void start(const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extraEnvironment_);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QT_MESSAGE_PATTERN", "%{message}");
         environment.insert("HOME", home());
@@ -113,6 +118,25 @@ public:
     }
 
 private:
+    void copyProgram() {
+        QDir().mkpath(programFolder());
+        QDir().mkpath(home());
+        copyTree(QStringLiteral(ULVEX_PROGRAM_DIR), programFolder(), {"tavrik", "libpellux.so", "mask.png"});
+    }
+    static void copyTree(const QString& from, const QString& to, const QStringList& patterns) {
+        const QDir source(from);
+        for (const QFileInfo& entry : source.entryInfoList(patterns, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = to + "/" + entry.fileName();
+            if (entry.isDir()) {
+                QDir().mkpath(target);
+                copyTree(entry.filePath(), target, {"*"});
+            } else {
+                QFile::copy(entry.filePath(), target);
+            }
+        }
+    }
+
+    QProcessEnvironment extraEnvironment_;
     QTemporaryDir root_;
     QProcess process_;
     std::vector<std::string> lines_;

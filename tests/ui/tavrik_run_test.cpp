@@ -3,6 +3,7 @@
 #include "tavrik_process.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,22 @@ TEST_F(TavrikEndDuringConversion, SignalFinishesTheOutputAndSavesNothing) {
     EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "the signal came after the batch";
     expectCompleteMp3();
     EXPECT_TRUE(tavrik.storedSettings().empty());
+}
+
+// The real movie in the real program: it plays without a warning, and the window can be pictured.
+TEST(TavrikRealMovie, PlaysCleanlyAndIsPictured) {
+    TavrikProcess tavrik(TavrikProcess::realMovie);
+    const QString picture = tavrik.home() + "/window.png";
+    tavrik.setEnvironment("ULVEX_SCREENSHOT", picture);
+    tavrik.start({"/music/one.mp3", "/music/two.wav"});
+    ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
+    for (const std::string& line : tavrik.lines()) EXPECT_EQ(line.find(".qml:"), std::string::npos) << line;
+
+    const QImage shot(picture);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(411, 506));
+    EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0) << "the skin cuts the corner away";
+    EXPECT_EQ(qAlpha(shot.pixel(205, 253)), 255);
 }
 
 }  // namespace
