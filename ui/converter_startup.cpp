@@ -18,7 +18,9 @@ void ConverterStartup::createMp3Format() {
     if (!globals_.mp3Format) globals_.mp3Format = newMp3Format_();
 }
 
-void ConverterStartup::createKey(const std::string& keyPath) { registry_.createKey(keyPath); }
+void ConverterStartup::createKey(const std::string& keyPath) {
+    registry_.createKey(keyPath);
+}
 
 void ConverterStartup::loadSettings() {
     readSettings(registry_, globals_.settings);
@@ -33,10 +35,16 @@ void ConverterStartup::loadMainWindow() {
     form_.Form_Load();
 }
 
-void ConverterStartup::intilaizeForm(const TextArray& files) { form_.fileList().intilaizeForm(files); }
+void ConverterStartup::intilaizeForm(const TextArray& files) {
+    form_.fileList().intilaizeForm(files);
+}
 
-void ConverterStartup::showMainWindow() { window_.showWindow(); }
+void ConverterStartup::showMainWindow() {
+    window_.showWindow();
+}
 
-void ConverterStartup::updateFlashList() { form_.fileList().updateFlashList(); }
+void ConverterStartup::updateFlashList() {
+    form_.fileList().updateFlashList();
+}
 
 }  // namespace ulvex

@@ -67,7 +67,9 @@ void frmMain::cancelConversion() {
     if (batch_) batch_->cancel();
 }
 
-void frmMain::dragWindow() { window_.startSystemMove(); }
+void frmMain::dragWindow() {
+    window_.startSystemMove();
+}
 
 void frmMain::lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths) {
     const int16_t before = files_.Count();

@@ -47,8 +47,8 @@ void frmMain::flash_FSCommand(const std::string& command, const std::string& arg
     std::string lowered = command;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto match = std::find_if(std::begin(commands), std::end(commands),
-                                    [&](const Command& c) { return lowered == c.name; });
+    const auto match =
+        std::find_if(std::begin(commands), std::end(commands), [&](const Command& c) { return lowered == c.name; });
     if (match == std::end(commands)) {
         dialogs_.messageBox(command, applicationTitle, MessageButtons::Ok, MessageIcon::None);
         return;

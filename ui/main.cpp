@@ -25,7 +25,9 @@ namespace {
 
 // Quitting ends the process where it stands: a batch that is letting events run must not go on
 // with the objects just released.
-void endNow(int exitCode) { std::exit(exitCode); }
+void endNow(int exitCode) {
+    std::exit(exitCode);
+}
 
 }  // namespace
 
@@ -60,8 +62,7 @@ int main(int argc, char** argv) {
     window.setDropHandler([&form](const std::vector<std::string>& paths) { form.lstFiles_OLEDragDrop(paths); });
     const TerminationSignals terminationSignals([&form] { form.Form_Unload(); });
 
-    ConverterStartup steps(globals, registry, form, window, dialogs,
-                           [] { return std::make_unique<LameMp3Format>(); });
+    ConverterStartup steps(globals, registry, form, window, dialogs, [] { return std::make_unique<LameMp3Format>(); });
     if (!Main(commandLineFiles(argc, argv), folder, steps, dialogs)) return 1;
 
     if (const QString screenshot = qEnvironmentVariable("ULVEX_SCREENSHOT"); !screenshot.isEmpty())

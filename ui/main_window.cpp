@@ -71,12 +71,14 @@ void MainWindow::loadMovie(const std::string& path) {
 }
 
 void MainWindow::failToLoad(const QString& reason) {
-    dialogs_.messageBox("The movie could not be played:\n" + reason.toStdString(), applicationTitle,
-                        MessageButtons::Ok, MessageIcon::Stop);
+    dialogs_.messageBox("The movie could not be played:\n" + reason.toStdString(), applicationTitle, MessageButtons::Ok,
+                        MessageIcon::Stop);
     endProgram(1);
 }
 
-void MainWindow::loadSkin(const std::string& path) { skin_ = QImage(QString::fromStdString(path)); }
+void MainWindow::loadSkin(const std::string& path) {
+    skin_ = QImage(QString::fromStdString(path));
+}
 
 void MainWindow::applySkin(const std::string&) {
     // The one skin image defines the one window, "Main".
@@ -88,9 +90,13 @@ void MainWindow::applySkin(const std::string&) {
     setMask(QBitmap::fromImage(shape));
 }
 
-void MainWindow::showWindow() { show(); }
+void MainWindow::showWindow() {
+    show();
+}
 
-void MainWindow::minimize() { showMinimized(); }
+void MainWindow::minimize() {
+    showMinimized();
+}
 
 void MainWindow::startSystemMove() {
     if (QWindow* window = windowHandle()) window->startSystemMove();
@@ -100,14 +106,18 @@ void MainWindow::openWithDesktop(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-void MainWindow::endProgram(int exitCode) { endProgram_(exitCode); }
+void MainWindow::endProgram(int exitCode) {
+    endProgram_(exitCode);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closeHandler_) closeHandler_();
     event->accept();
 }
 
-bool MainWindow::event(QEvent* event) { return handleFileDrag(event) || QWidget::event(event); }
+bool MainWindow::event(QEvent* event) {
+    return handleFileDrag(event) || QWidget::event(event);
+}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The movie would otherwise see the drags first and refuse them.

@@ -9,7 +9,9 @@ namespace ulvex {
 namespace {
 
 // A QML function's parameters and result are QVariant when untyped, QString when typed string.
-bool passable(int typeId) { return typeId == QMetaType::QVariant || typeId == QMetaType::QString; }
+bool passable(int typeId) {
+    return typeId == QMetaType::QVariant || typeId == QMetaType::QString;
+}
 
 QMetaMethod findFunction(const QMetaObject* meta, const char* name, int parameterCount) {
     for (int i = 0; i < meta->methodCount(); ++i) {
@@ -62,7 +64,8 @@ QString QmlMovieHost::attach(QObject* root) {
     if (!setter.isValid()) missing << QStringLiteral("function setVariable(path, value)");
     const QMetaMethod getter = findFunction(meta, "getVariable", 1);
     if (!getter.isValid()) missing << QStringLiteral("function getVariable(path)");
-    if (!missing.isEmpty()) return QStringLiteral("the movie's root object lacks ") + missing.join(QStringLiteral(", "));
+    if (!missing.isEmpty())
+        return QStringLiteral("the movie's root object lacks ") + missing.join(QStringLiteral(", "));
 
     root_ = root;
     setVariable_ = setter;
@@ -82,7 +85,9 @@ std::string QmlMovieHost::GetVariable(const std::string& path) {
     return call(getVariable_, root_, {QString::fromStdString(path)}).toStdString();
 }
 
-void QmlMovieHost::setCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
+void QmlMovieHost::setCommandHandler(CommandHandler handler) {
+    handler_ = std::move(handler);
+}
 
 void QmlMovieHost::onFsCommand(const QString& command, const QString& args) {
     if (handler_) handler_(command.toStdString(), args.toStdString());

@@ -19,8 +19,12 @@
 
 namespace ulvex::testing {
 
-inline std::unique_ptr<AudioFile> newAudioFile() { return std::make_unique<SndfileLameAudioFile>(); }
-inline std::unique_ptr<Mp3Format> newMp3Format() { return std::make_unique<LameMp3Format>(); }
+inline std::unique_ptr<AudioFile> newAudioFile() {
+    return std::make_unique<SndfileLameAudioFile>();
+}
+inline std::unique_ptr<Mp3Format> newMp3Format() {
+    return std::make_unique<LameMp3Format>();
+}
 
 // The ten fields side by side, so that two records compare and print in one line.
 inline auto fields(const ConversionSettings& s) {
@@ -42,8 +46,9 @@ public:
     }
 
     frmMain::Parts parts() {
-        return {movie,  dialogs,  window, events, timer, registry, globals, newAudioFile,
-                [this] { return std::make_unique<PelluxMp3Decoder>(events); },
+        return {movie,          dialogs,      window,
+                events,         timer,        registry,
+                globals,        newAudioFile, [this] { return std::make_unique<PelluxMp3Decoder>(events); },
                 kProgramFolder, version_};
     }
 

@@ -62,8 +62,8 @@ TEST_F(LifecycleTest, DroppedMp3AndWavFilesAreListedAndShown) {
     form.Form_Load();
     movie.writes.clear();
     form.lstFiles_OLEDragDrop({"/m/a.MP3", "/m/notes.txt", "/m/c.wav"});
-    EXPECT_EQ(movie.writes, (Writes{{"_root.global_mc.fileString", "/m/a.MP3|/m/c.wav"},
-                                    {"_root.global_mc.newListUpdate", "2"}}));
+    EXPECT_EQ(movie.writes,
+              (Writes{{"_root.global_mc.fileString", "/m/a.MP3|/m/c.wav"}, {"_root.global_mc.newListUpdate", "2"}}));
     movie.writes.clear();
     form.lstFiles_OLEDragDrop({"/m/notes.txt"});
     EXPECT_TRUE(movie.writes.empty());
@@ -106,9 +106,9 @@ TEST_F(StartTest, SettingsThenLoadThenMp3SettingsThenShowThenFilesThenList) {
     ASSERT_TRUE(Main(commandLineFiles(5, argv), folder_.string(), steps, dialogs));
 
     const std::string folder = folder_.string();
-    EXPECT_EQ(window.actions, (std::vector<std::string>{"load movie " + folder + "/mp3towav.qml",
-                                                        "load skin " + folder + "/mask.png", "apply skin Main",
-                                                        "show"}));
+    EXPECT_EQ(window.actions,
+              (std::vector<std::string>{"load movie " + folder + "/mp3towav.qml", "load skin " + folder + "/mask.png",
+                                        "apply skin Main", "show"}));
     ConversionSettings loaded;
     loaded.wavNormalize = true;
     loaded.mainDecodePath = "/srv/out";

@@ -25,14 +25,16 @@ struct CommandRow {
     std::string args{};
     std::map<std::string, std::string> movieHolds{};  // the movie's variables when the command comes
     std::function<void(CommandTest&)> arrange{};
-    Writes writes{};                      // every write, in order
-    std::vector<std::string> messages{};  // message box texts, in order
-    std::vector<std::string> window{};    // requests to the window, in order
+    Writes writes{};                                            // every write, in order
+    std::vector<std::string> messages{};                        // message box texts, in order
+    std::vector<std::string> window{};                          // requests to the window, in order
     std::function<void(ConversionSettings&)> settingsChange{};  // what the command does to the settings
     std::function<void(CommandTest&)> alsoCheck{};
 };
 
-std::ostream& operator<<(std::ostream& out, const CommandRow& row) { return out << row.name; }
+std::ostream& operator<<(std::ostream& out, const CommandRow& row) {
+    return out << row.name;
+}
 
 class CommandTest : public FormFixture, public ::testing::WithParamInterface<CommandRow> {
 public:
@@ -52,8 +54,8 @@ void addFiles(CommandTest& t, std::vector<std::string> paths) {
 }
 
 const std::vector<std::string> kSavedNames = {
-    "mainDecodeInSameFolder", "mainDecodePath", "wavDecodeToCD",     "wavNormalize",    "wavNormalizeValue",
-    "mp3PresetType",          "mp3SamplingFreq", "mp3ChannelMode",   "mp3Encoderquality", "mp3BitRateQuality"};
+    "mainDecodeInSameFolder", "mainDecodePath",  "wavDecodeToCD",  "wavNormalize",      "wavNormalizeValue",
+    "mp3PresetType",          "mp3SamplingFreq", "mp3ChannelMode", "mp3Encoderquality", "mp3BitRateQuality"};
 
 const CommandRow kRows[] = {
     {.name = "mini", .command = "mini", .window = {"minimize"}},
@@ -177,7 +179,10 @@ const CommandRow kRows[] = {
     {.name = "removefile_removes_the_selected_entry",
      .command = "removefile",
      .movieHolds = {{"_root.currItem", "1"}},
-     .arrange = [](CommandTest& t) { addFiles(t, {"/m/a.mp3", "/m/b.wav"}); },
+     .arrange =
+         [](CommandTest& t) {
+             addFiles(t, {"/m/a.mp3", "/m/b.wav"});
+         },
      .writes = {{"_root.global_mc.fileString", "/m/a.mp3"}, {"_root.global_mc.newListUpdate", "1"}}},
     {.name = "removeall_clears_the_list",
      .command = "removeall",
@@ -189,7 +194,10 @@ const CommandRow kRows[] = {
      .alsoCheck = [](CommandTest& t) { EXPECT_TRUE(t.form.batch()->cancelRequested()); }},
     {.name = "userpressok_sends_the_list_again",
      .command = "userpressok",
-     .arrange = [](CommandTest& t) { addFiles(t, {"/m/a.mp3", "/m/b.wav"}); },
+     .arrange =
+         [](CommandTest& t) {
+             addFiles(t, {"/m/a.mp3", "/m/b.wav"});
+         },
      .writes = {{"_root.global_mc.fileString", "/m/a.mp3|/m/b.wav"}, {"_root.global_mc.newListUpdate", "2"}}},
     {.name = "help_opens_the_page_beside_the_program", .command = "help", .window = {"open /opt/ulvex/ulvex.html"}},
     {.name = "about_writes_the_version_line",

@@ -1,6 +1,6 @@
 // The window on screen: its make, the movie host over a QML document, the skin, drops, closing.
-#include "fake_dialogs.h"
 #include "main_window.h"
+#include "fake_dialogs.h"
 #include "qt_dialogs.h"
 
 #include <QApplication>
@@ -34,7 +34,8 @@ Rectangle {
     %2 { return variables[path] === undefined ? "" : variables[path] }
     function raise(command, args) { fsCommand(command, args) }
 }
-)").arg(parameters, getter);
+)")
+        .arg(parameters, getter);
 }
 
 class MainWindowTest : public QObject {

@@ -29,12 +29,16 @@ const QString kChangeEverything = R"([
     {command: "userpressok"}
 ])";
 
-const std::map<std::string, std::string> kChangedValues = {
-    {"mainDecodeInSameFolder", "False"}, {"mainDecodePath", ""},  // filled in with the home folder
-    {"wavDecodeToCD", "False"},          {"wavNormalize", "True"},
-    {"wavNormalizeValue", "74"},         {"mp3PresetType", "0"},
-    {"mp3SamplingFreq", "7"},            {"mp3ChannelMode", "0"},
-    {"mp3Encoderquality", "3"},          {"mp3BitRateQuality", "11"}};
+const std::map<std::string, std::string> kChangedValues = {{"mainDecodeInSameFolder", "False"},
+                                                           {"mainDecodePath", ""},  // filled in with the home folder
+                                                           {"wavDecodeToCD", "False"},
+                                                           {"wavNormalize", "True"},
+                                                           {"wavNormalizeValue", "74"},
+                                                           {"mp3PresetType", "0"},
+                                                           {"mp3SamplingFreq", "7"},
+                                                           {"mp3ChannelMode", "0"},
+                                                           {"mp3Encoderquality", "3"},
+                                                           {"mp3BitRateQuality", "11"}};
 
 QString withQuit(const QString& steps) {
     QString text = steps.trimmed();
@@ -43,7 +47,9 @@ QString withQuit(const QString& steps) {
 }
 
 // The writes made while loading, in order, up to the writer's format text.
-Writes loadWrites(const Writes& all) { return Writes(all.begin(), all.begin() + std::min<size_t>(all.size(), 11)); }
+Writes loadWrites(const Writes& all) {
+    return Writes(all.begin(), all.begin() + std::min<size_t>(all.size(), 11));
+}
 
 TEST(TavrikRun, QuitSavesAllTenValuesAndTheMovieGetsWhatItAskedFor) {
     TavrikProcess tavrik(withQuit(kChangeEverything));
@@ -53,12 +59,17 @@ TEST(TavrikRun, QuitSavesAllTenValuesAndTheMovieGetsWhatItAskedFor) {
     const Writes writes = tavrik.writes();
     ASSERT_GE(writes.size(), 13u) << ::testing::PrintToString(tavrik.lines());
     const std::string home = tavrik.home().toStdString();
-    const Writes defaults = {{"_root.wavAsOriginal", "False"},   {"_root.wavNormalize", "False"},
-                             {"_root.wavNormalizeValue", "100"}, {"_root.mp3Preset", "0"},
-                             {"_root.mp3Sampling", "0"},         {"_root.mp3ChannelMode", "100"},
-                             {"_root.mp3EncoderQuality", "8"},   {"_root.mp3CurrentBitrate", "14"},
+    const Writes defaults = {{"_root.wavAsOriginal", "False"},
+                             {"_root.wavNormalize", "False"},
+                             {"_root.wavNormalizeValue", "100"},
+                             {"_root.mp3Preset", "0"},
+                             {"_root.mp3Sampling", "0"},
+                             {"_root.mp3ChannelMode", "100"},
+                             {"_root.mp3EncoderQuality", "8"},
+                             {"_root.mp3CurrentBitrate", "14"},
                              {"_root.mp3PresetText", writes[8].second},
-                             {"_root.mainToSameFolder", "True"}, {"_root.mainOutPath", home}};
+                             {"_root.mainToSameFolder", "True"},
+                             {"_root.mainOutPath", home}};
     EXPECT_EQ(loadWrites(writes), defaults);
     EXPECT_FALSE(writes[8].second.empty());
     const Writes afterLoad(writes.begin() + 11, writes.end());
@@ -137,8 +148,8 @@ const QString kEncodeAtCdQuality = R"(
 class TavrikEndDuringConversion : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto [status, output] = runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source(),
-                                                      "synth", "30", "sine", "440"});
+        const auto [status, output] =
+            runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source(), "synth", "30", "sine", "440"});
         ASSERT_EQ(status, 0) << output;
     }
     QString source() const { return sources_.filePath("long.wav"); }
