@@ -107,8 +107,8 @@ int main() {
                                         mp3s[static_cast<size_t>(i)]};
     });
     const double lame = runEach(wavs, [&](int i) {
-        return std::vector<std::string>{"lame", "--quiet", "-b", "128", "-m", "j", wavs[static_cast<size_t>(i)],
-                                        work.file("peer/" + std::to_string(i) + ".mp3")};
+        const std::string mp3 = work.file("peer/" + std::to_string(i) + ".mp3");
+        return std::vector<std::string>{"lame", "--quiet", "-b", "128", "-m", "j", wavs[static_cast<size_t>(i)], mp3};
     });
     const double mp3Batch = runBatch(mp3s, work.file("out-timer"), std::chrono::milliseconds(300));
     const double mp3Polled = runBatch(mp3s, work.file("out-polled"), std::chrono::milliseconds(1));

@@ -51,7 +51,9 @@ BatchConverter::~BatchConverter() {
     updateTimer_.setTickHandler(nullptr);
 }
 
-bool BatchConverter::running() const { return onStack_ || updateTimer_.enabled(); }
+bool BatchConverter::running() const {
+    return onStack_ || updateTimer_.enabled();
+}
 
 void BatchConverter::startConversion() {
     if (ended_ || running()) return;

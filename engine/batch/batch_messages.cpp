@@ -2,7 +2,9 @@
 
 namespace ulvex {
 
-std::string missingSourceMessage(const std::string& source) { return "This file " + source + " can't found "; }
+std::string missingSourceMessage(const std::string& source) {
+    return "This file " + source + " can't found ";
+}
 
 std::string overwriteQuestion(const std::string& target) {
     return "This file " + target + " exits. Do you want to overwrite it ??";

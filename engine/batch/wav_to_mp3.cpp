@@ -15,9 +15,15 @@ namespace ulvex {
 namespace {
 
 // The numbers and words the converter has always reported for these failures.
-AudioError overflowError() { return AudioError(6, "Overflow"); }
-AudioError outOfMemoryError() { return AudioError(7, "Out of memory"); }
-AudioError divisionByZeroError() { return AudioError(11, "Division by zero"); }
+AudioError overflowError() {
+    return AudioError(6, "Overflow");
+}
+AudioError outOfMemoryError() {
+    return AudioError(7, "Out of memory");
+}
+AudioError divisionByZeroError() {
+    return AudioError(11, "Division by zero");
+}
 
 }  // namespace
 
@@ -81,8 +87,7 @@ BatchConverter::Next BatchConverter::finishWavItem() {
 }
 
 void BatchConverter::closeWavItem() {
-    if (const std::optional<AudioError> failure = closeWavObjects())
-        reportError(failure->number(), failure->what());
+    if (const std::optional<AudioError> failure = closeWavObjects()) reportError(failure->number(), failure->what());
 }
 
 std::optional<AudioError> BatchConverter::closeWavObjects() {

@@ -211,8 +211,8 @@ struct Mp3OutputRow {
     int16_t frequencyIndex;
     int16_t bitrateIndex;
     int16_t channelMode;
-    int rate;  // 0: the source's
-    int channels;  // 0: the source's
+    int rate;         // 0: the source's
+    int channels;     // 0: the source's
     int64_t bitRate;  // 0: variable
     friend void PrintTo(const Mp3OutputRow& row, std::ostream* os) { *os << row.name; }
 };
@@ -246,14 +246,13 @@ TEST_P(WavToMp3Test, FormatLengthAndLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, WavToMp3Test,
-    ::testing::Values(Mp3OutputRow{"PresetStandard", 2, 0, 14, 100, 0, 0, 0},
-                      // LAME's own choice of rate for 56 kbit/s.
-                      Mp3OutputRow{"PresetVoice", 5, 0, 14, 100, 32000, 1, 56000},
-                      Mp3OutputRow{"Manual44100Stereo128", 0, 7, 9, 1, 44100, 2, 128000},
-                      Mp3OutputRow{"Manual22050Mono56", 0, 4, 5, 0, 22050, 1, 56000}),
-    [](const ::testing::TestParamInfo<Mp3OutputRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, WavToMp3Test,
+                         ::testing::Values(Mp3OutputRow{"PresetStandard", 2, 0, 14, 100, 0, 0, 0},
+                                           // LAME's own choice of rate for 56 kbit/s.
+                                           Mp3OutputRow{"PresetVoice", 5, 0, 14, 100, 32000, 1, 56000},
+                                           Mp3OutputRow{"Manual44100Stereo128", 0, 7, 9, 1, 44100, 2, 128000},
+                                           Mp3OutputRow{"Manual22050Mono56", 0, 4, 5, 0, 22050, 1, 56000}),
+                         [](const ::testing::TestParamInfo<Mp3OutputRow>& row) { return std::string(row.param.name); });
 
 TEST_F(BatchEndToEndTest, BadSourcesAreReportedAndTheBatchGoesOn) {
     std::filesystem::create_directory(out_.file("in"));
@@ -298,7 +297,8 @@ TEST_F(BatchEndToEndTest, FinishOutputWhileDecodingLeavesACompleteWav) {
                          [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
     batch.startConversion();
     // Finished while the decoder is still writing.
-    while (!std::filesystem::exists(out_.file("long.wav")) || std::filesystem::file_size(out_.file("long.wav")) < 1000000)
+    while (!std::filesystem::exists(out_.file("long.wav")) ||
+           std::filesystem::file_size(out_.file("long.wav")) < 1000000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     batch.finishOutput();
     EXPECT_TRUE(dialogs.messages.empty());

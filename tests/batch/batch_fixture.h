@@ -79,9 +79,9 @@ protected:
     FakeDecoderScript decoderScript;
     FileList list;
     ConversionSettings settings;
-    BatchConverter batch{list,   settings,  movie,      dialogs,
-                         events, timer,     audioRead,  audioWrite,
-                         FakeMp3Decoder::factory(decoderScript, trace)};
+    BatchConverter batch{list,      settings,   movie,
+                         dialogs,   events,     timer,
+                         audioRead, audioWrite, FakeMp3Decoder::factory(decoderScript, trace)};
 };
 
 }  // namespace ulvex::testing

@@ -15,11 +15,11 @@ namespace ulvex::testing {
 
 // What the fake decoder answers, and what it was asked; outlives the decoders made from it.
 struct FakeDecoderScript {
-    std::deque<float> done;  // GetDone answers in turn; 1.0 once they are used up
-    int32_t peak = 0;        // GetPeakLevel after a ScanPeaks; 0 before, as after OpenFile
-    int32_t decodeResult = kDecoderOk;  // what the CloseFile ending a decode returns
+    std::deque<float> done;                 // GetDone answers in turn; 1.0 once they are used up
+    int32_t peak = 0;                       // GetPeakLevel after a ScanPeaks; 0 before, as after OpenFile
+    int32_t decodeResult = kDecoderOk;      // what the CloseFile ending a decode returns
     std::optional<AudioError> loadFailure;  // thrown by every making of a decoder
-    EventLoop* yieldsInGetDone = nullptr;    // lets that loop run seven times per GetDone, as the real one
+    EventLoop* yieldsInGetDone = nullptr;   // lets that loop run seven times per GetDone, as the real one
     int made = 0;
 };
 

@@ -24,7 +24,9 @@ std::string valueAfter(const std::string& text, const std::string& key) {
     return text.substr(start, text.find('\n', start) - start);
 }
 
-double number(const std::string& text) { return text.empty() ? 0.0 : std::stod(text); }
+double number(const std::string& text) {
+    return text.empty() ? 0.0 : std::stod(text);
+}
 
 // Decoded to a 16-bit or float WAV that sox reads whatever the source's codec.
 void decode(const std::string& path, const std::string& scratchWav) {
@@ -48,9 +50,9 @@ std::string capture(const std::vector<std::string>& argv) {
 }
 
 MediaInfo probe(const std::string& path, const std::string& scratchWav) {
-    const std::string stream = capture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                        "stream=codec_name,sample_rate,channels,bit_rate", "-of", "default=nw=1",
-                                        path});
+    const std::string stream =
+        capture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                 "stream=codec_name,sample_rate,channels,bit_rate", "-of", "default=nw=1", path});
     MediaInfo info;
     info.codec = valueAfter(stream, "codec_name=");
     if (info.codec.empty()) return info;

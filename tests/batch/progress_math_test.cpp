@@ -30,9 +30,9 @@ TEST(PercentFromDoneTest, RoundsHalvesToEvenWithinZeroToHundred) {
         float done;
         int16_t percent;
     } rows[] = {
-        {0.0f, 0},      {0.125f, 12},  {0.375f, 38}, {0.5f, 50},
-        {0.994f, 99},   {1.0f, 100},   {1.5f, 100},  {-0.25f, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},   {0.125f, 12}, {0.375f, 38},
+        {0.5f, 50},  {0.994f, 99}, {1.0f, 100},
+        {1.5f, 100}, {-0.25f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& row : rows) EXPECT_EQ(percentFromDone(row.done), row.percent) << row.done;
 }
