@@ -199,6 +199,33 @@ TEST_F(TavrikEndDuringConversion, SignalFinishesTheOutputAndSavesNothing) {
     EXPECT_TRUE(tavrik.storedSettings().empty());
 }
 
+TEST(TavrikEndDuringDecode, QuitFinishesTheWavBeingDecoded) {
+    QTemporaryDir sources;
+    const QString source = sources.filePath("long.mp3");
+    const QString output = sources.filePath("long.wav");
+    const auto [made, report] =
+        runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=120:sample_rate=22050",
+                           "-ac", "1", "-c:a", "libmp3lame", "-b:a", "32k", source});
+    ASSERT_EQ(made, 0) << report;
+    TavrikProcess tavrik(R"([{command: "startconversion"},
+                             {waitFor: "_root.global_mc.conversion_mc.dest"},
+                             {command: "quit"}])");
+    tavrik.start({source});
+    ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
+    EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "quit came after the batch";
+
+    // Finished: the RIFF and data sizes in the header, written when the file is closed, match it.
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 44);
+    const auto field = [&](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    EXPECT_EQ(field(4) + 8, quint32(bytes.size()));
+    const auto data = bytes.indexOf("data", 12);
+    ASSERT_GT(data, 0);
+    EXPECT_EQ(data + 8 + field(data + 4), bytes.size());
+}
+
 // The real movie in the real program: it plays without a warning, and the window can be pictured.
 TEST(TavrikRealMovie, PlaysCleanlyAndIsPictured) {
     TavrikProcess tavrik(TavrikProcess::realMovie);
