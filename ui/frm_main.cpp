@@ -98,7 +98,8 @@ void frmMain::readMp3Options() {
     };
     for (const auto& [path, field] : fields)
         if (const auto value = parseMovieInteger(movie_.GetVariable(path))) settings_.*field = *value;
-    applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipFailingStep);
+    // A movie may speak while it loads, before the writer exists; the start applies the fields then.
+    if (audioWrite_) applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipFailingStep);
 }
 
 void frmMain::readMainOptions() {
@@ -114,6 +115,7 @@ void frmMain::showBitrate() {
 }
 
 void frmMain::applyPreset(int16_t preset) {
+    if (!audioWrite_) return;
     skipFailingStep([&] { globals_.mp3Format->SelectPreset(preset); });
     audioWrite_->setMp3Format(globals_.mp3Format.get());
     movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.mp3presettype", audioWrite_->FormatText());

@@ -47,6 +47,20 @@ TEST_F(LifecycleTest, LoadPlaysTheMovieSkinsTheWindowMakesTheObjectsThenPushesTh
     EXPECT_EQ(movie.writes, optionWrites(globals.settings, newAudioFile()->FormatText()));
 }
 
+TEST_F(LifecycleTest, CommandsRaisedWhileTheMovieLoadsAreSafe) {
+    movie.variables["_root.mp3CurrentBitrate"] = "9";
+    window.observer = [&](const std::string& action) {
+        if (action.rfind("load movie", 0) != 0) return;
+        for (const char* command : {"mp3optionupdated", "presetupdated", "startconversion", "cancel", "bitrateslider"})
+            form.flash_FSCommand(command, "3");
+    };
+    form.Form_Load();
+    EXPECT_EQ(globals.settings.mp3BitRateQuality, 9);
+    const Writes expected = {{"_root.global_mc.mp3Options.manualsettings.bitratecounter", "128"}};
+    EXPECT_EQ(Writes(movie.writes.begin(), movie.writes.begin() + 1), expected);
+    EXPECT_EQ(movie.writes.size(), 12u);
+}
+
 TEST_F(LifecycleTest, UnloadReleasesAndEndsWithoutSaving) {
     form.Form_Load();
     form.flash_FSCommand("mainoptionupdated", "");
