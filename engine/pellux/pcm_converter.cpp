@@ -2,6 +2,10 @@
 
 #include <soxr.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,18 +68,43 @@ void PcmConverter::resampleAndStore(const float* in, size_t frames, std::vector<
     }
 }
 
+namespace {
+
+// Clips before rounding, so that loud samples saturate instead of wrapping around; rounds to the
+// nearest value, halves to even, as libmpg123's own 16-bit output does. NaN gives the lowest value.
+inline int16_t toPcm16(float value) {
+    value = value > -32768.0f ? value : -32768.0f;
+    value = value < 32767.0f ? value : 32767.0f;
+    return static_cast<int16_t>(std::lrint(value));
+}
+
+// The same for a whole block; with SSE2 eight samples at a time.
+void toPcm16(const float* in, size_t count, float scale, int16_t* out) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128 factor = _mm_set1_ps(scale);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i), factor), low), high);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), factor), low), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = toPcm16(in[i] * scale);
+}
+
+}  // namespace
+
 void PcmConverter::store(const float* in, size_t frames, std::vector<int16_t>& out) const {
     const size_t base = out.size();
     out.resize(base + frames * static_cast<size_t>(outChannels_));
     int16_t* target = out.data() + base;
-    const size_t samples = frames * static_cast<size_t>(workChannels_);
-    const int copies = outChannels_ / workChannels_;
-    for (size_t i = 0; i < samples; ++i) {
-        // Clip before rounding, so that loud samples saturate instead of wrapping around.
-        float value = in[i] * scale_;
-        value = value > 32767.0f ? 32767.0f : value < -32768.0f ? -32768.0f : value == value ? value : 0.0f;
-        const auto sample = static_cast<int16_t>(value < 0.0f ? value - 0.5f : value + 0.5f);
-        for (int c = 0; c < copies; ++c) *target++ = sample;
+    if (outChannels_ == workChannels_) {
+        toPcm16(in, frames * static_cast<size_t>(workChannels_), scale_, target);
+    } else {
+        // Mono to both sides.
+        for (size_t f = 0; f < frames; ++f) target[2 * f] = target[2 * f + 1] = toPcm16(in[f] * scale_);
     }
 }
 
