@@ -75,8 +75,11 @@ void LameWriter::start() {
     lame_set_write_id3tag_automatic(lame_, 0);
     lame_set_bWriteVbrTag(lame_, 1);
     LameMp3Format::configure(settings_, lame_);
-    if (lame_init_params(lame_) < 0)
+    if (lame_init_params(lame_) < 0) {
+        lame_close(lame_);
+        lame_ = nullptr;
         throw AudioError(kAudioEncoderFailed, "LAME cannot encode " + describe(settings_) + ".");
+    }
 }
 
 void LameWriter::write(const std::vector<float>& samples) {

@@ -47,15 +47,23 @@ void PelluxMp3Decoder::ScanPeaks(const std::string& path) {
     // destructor then cancels the scan.
     EventLoop& loop = loop_;
     const auto scan = library_->ScanPeaks;
+    const auto cancel = library_->Cancel;
     const int32_t handle = handle_;
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread worker([scan, handle, path, finished] {
         scan(handle, path.c_str());
         *finished = true;
     });
-    while (!*finished) {
-        loop.yield();
-        std::this_thread::sleep_for(kScanPollInterval);
+    try {
+        while (!*finished) {
+            loop.yield();
+            std::this_thread::sleep_for(kScanPollInterval);
+        }
+    } catch (...) {
+        // Something handled during a yield ended the caller's work: stop the scan, then pass it on.
+        cancel(handle);
+        worker.join();
+        throw;
     }
     worker.join();
 }

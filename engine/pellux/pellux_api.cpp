@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 
 namespace {
 
@@ -36,7 +35,8 @@ int32_t withDecoder(int32_t h, Call call) {
     try {
         const auto decoder = find(h);
         return decoder ? call(*decoder) : PELLUX_NO_SUCH_HANDLE;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Out of memory or threads: nothing may leave a C entry point.
         return PELLUX_WRITE_FAILED;
     }
 }
@@ -53,7 +53,7 @@ int32_t NewDecoder(void) {
         if (t.lastHandle == std::numeric_limits<int32_t>::max()) return PELLUX_NO_SUCH_HANDLE;
         t.decoders.emplace(++t.lastHandle, std::move(decoder));
         return t.lastHandle;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return PELLUX_NO_SUCH_HANDLE;
     }
 }

@@ -90,6 +90,17 @@ TEST(Mp3Decoder, ScanPeaksKeepsTheEventLoopRunningAndCanBeCancelled) {
     EXPECT_EQ(decoder.GetPeakLevel(), 0);
 }
 
+TEST(Mp3Decoder, AnErrorRaisedDuringTheScansYieldsStopsTheScanAndPassesOn) {
+    TempDir dir;
+    const std::string mp3 = longMp3(dir, 120);
+    testing::FakeEventLoop loop;
+    PelluxMp3Decoder decoder(loop);
+    struct Ended {};
+    loop.at(2, [] { throw Ended{}; });
+    EXPECT_THROW(decoder.ScanPeaks(mp3), Ended);
+    EXPECT_EQ(decoder.GetPeakLevel(), 0);
+}
+
 TEST(Mp3Decoder, ALibraryThatCannotBeLoadedNamesItsPathAndTheReason) {
     TempDir dir;
     std::string description;
