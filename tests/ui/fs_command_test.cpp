@@ -145,6 +145,18 @@ const CommandRow kRows[] = {
              EXPECT_EQ(t.form.audioWrite()->FormatText(), t.formatTextAfter(preset5));
          }},
     {.name = "preset_not_a_number_changes_nothing", .command = "presetupdated", .args = "five"},
+    {.name = "preset_the_format_refuses_leaves_the_format_and_shows_it",
+     .command = "presetupdated",
+     .args = "99",
+     .writes = {{"_root.global_mc.mp3Options.manualsettings.mp3presettype", kFormatText},
+                {"_root.mp3PresetText", kFormatText}},
+     .alsoCheck =
+         [](CommandTest& t) {
+             const auto untouched = newMp3Format();
+             const auto writer = newAudioFile();
+             writer->setMp3Format(untouched.get());
+             EXPECT_EQ(t.form.audioWrite()->FormatText(), writer->FormatText());
+         }},
     {.name = "browse_cancelled_writes_the_unchanged_folder_to_both",
      .command = "browse",
      .writes = {{"_root.global_mc.mainOptions_mc.browse.browseText", "c:\\"}, {"_root.mainOutPath", "c:\\"}},
