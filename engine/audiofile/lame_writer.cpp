@@ -78,7 +78,8 @@ void LameWriter::start() {
     if (lame_init_params(lame_) < 0) {
         lame_close(lame_);
         lame_ = nullptr;
-        throw AudioError(kAudioEncoderFailed, "LAME cannot encode " + describe(settings_) + ".");
+        throw AudioError(kAudioEncoderFailed, "LAME cannot encode audio of " + std::to_string(inputRate_) + " Hz and " +
+                                                  std::to_string(inputChannels_) + " channels in this MP3 format.");
     }
 }
 
@@ -142,6 +143,16 @@ void LameWriter::failWrite() {
 
 void LameWriter::close() {
     if (!file_) return;
+    // A source without samples still gives a valid MP3 (its info frame and no audio).
+    if (!lame_ && inputChannels_ > 0) {
+        try {
+            start();
+        } catch (const AudioError&) {
+            std::fclose(file_);
+            file_ = nullptr;
+            throw;
+        }
+    }
     if (lame_) {
         mp3_.resize(7200);
         put(mp3_.data(), lame_encode_flush(lame_, mp3_.data(), static_cast<int>(mp3_.size())));

@@ -3,6 +3,7 @@
 #include "audio_error_numbers.h"
 #include "codec_steps.h"
 #include "lame_mp3_format.h"
+#include "mpeg_header.h"
 #include "sndfile_lame_audio_file.h"
 
 #include <sys/mount.h>
@@ -177,6 +178,17 @@ TEST(BadTargets, DiskFullInTheMiddle) {
     reader.CloseAudio();
     writer.CloseAudio();
     umount(mount.c_str());
+}
+
+TEST(BadSources, AWavWithoutSamplesGivesAValidMp3WithoutAudio) {
+    TempDir dir;
+    makeTone(dir.file("tone.wav"), 44100, 2, 1.0, 440.0);
+    // Data chunk size 0, nothing after the header.
+    writeBytes(dir.file("silent.wav"), patched(readBytes(dir.file("tone.wav")).substr(0, 44), 40, 0, 4));
+    SndfileLameAudioFile reader;
+    SndfileLameAudioFile writer;
+    encode(reader, writer, dir.file("silent.wav"), dir.file("silent.mp3"));
+    EXPECT_TRUE(parseMpegHeader(readBytes(dir.file("silent.mp3")), 0).valid);
 }
 
 TEST(BadCalls, OperationsOutOfOrderAreErrors) {
