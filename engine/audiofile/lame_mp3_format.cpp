@@ -53,10 +53,14 @@ MPEG_mode stereoMode(int32_t channelMode) {
 
 const char* modeName(int mode) {
     switch (mode) {
-        case STEREO: return "stereo";
-        case DUAL_CHANNEL: return "dual channel";
-        case MONO: return "mono";
-        default: return "joint stereo";
+        case STEREO:
+            return "stereo";
+        case DUAL_CHANNEL:
+            return "dual channel";
+        case MONO:
+            return "mono";
+        default:
+            return "joint stereo";
     }
 }
 
@@ -67,7 +71,9 @@ const char* versionName(int rate) {
     return rate >= 16000 ? "MPEG-2" : "MPEG-2.5";
 }
 
-[[noreturn]] void badValue(const std::string& what) { throw AudioError(kAudioBadFormatValue, what); }
+[[noreturn]] void badValue(const std::string& what) {
+    throw AudioError(kAudioBadFormatValue, what);
+}
 
 }  // namespace
 
@@ -97,7 +103,8 @@ void LameMp3Format::Frequency(int32_t hz) {
 }
 
 void LameMp3Format::Channels(int32_t channels) {
-    if (channels != 1 && channels != 2) badValue("An MP3 file has 1 or 2 channels, not " + std::to_string(channels) + ".");
+    if (channels != 1 && channels != 2)
+        badValue("An MP3 file has 1 or 2 channels, not " + std::to_string(channels) + ".");
     settings_.preset = 0;
     settings_.channels = channels;
 }

@@ -29,7 +29,9 @@ lame_global_flags* newEncoder() {
     return lame;
 }
 
-float clip(float value) { return value > 1.0f ? 1.0f : value < -1.0f ? -1.0f : value == value ? value : 0.0f; }
+float clip(float value) {
+    return value > 1.0f ? 1.0f : value < -1.0f ? -1.0f : value == value ? value : 0.0f;
+}
 
 }  // namespace
 
@@ -87,8 +89,8 @@ void LameWriter::write(const std::vector<float>& samples) {
     if (!file_) throw AudioError(kAudioNotOpen, "No MP3 file is open for writing.");
     if (!lame_) start();
     if (samples.size() % static_cast<size_t>(inputChannels_) != 0)
-        throw AudioError(kAudioBadInput, "The samples do not make whole frames of " + std::to_string(inputChannels_) +
-                                             " channels.");
+        throw AudioError(kAudioBadInput,
+                         "The samples do not make whole frames of " + std::to_string(inputChannels_) + " channels.");
     // In pieces, so that LAME's frame count stays within an int and the buffers stay small.
     constexpr size_t kPieceFrames = 1 << 16;
     const size_t frames = samples.size() / static_cast<size_t>(inputChannels_);
@@ -100,7 +102,8 @@ void LameWriter::write(const std::vector<float>& samples) {
         const int bytes = lame_get_num_channels(lame_) == 2
                               ? lame_encode_buffer_interleaved_ieee_float(lame_, pcm, n, mp3_.data(), int(mp3_.size()))
                               : lame_encode_buffer_ieee_float(lame_, pcm, pcm, n, mp3_.data(), int(mp3_.size()));
-        if (bytes < 0) throw AudioError(kAudioEncoderFailed, "LAME failed to encode (error " + std::to_string(bytes) + ").");
+        if (bytes < 0)
+            throw AudioError(kAudioEncoderFailed, "LAME failed to encode (error " + std::to_string(bytes) + ").");
         put(mp3_.data(), bytes);
     }
 }
@@ -129,7 +132,8 @@ const float* LameWriter::prepare(const std::vector<float>& samples, size_t first
 }
 
 void LameWriter::put(const unsigned char* bytes, int count) {
-    if (count > 0 && std::fwrite(bytes, 1, static_cast<size_t>(count), file_) != static_cast<size_t>(count)) failWrite();
+    if (count > 0 && std::fwrite(bytes, 1, static_cast<size_t>(count), file_) != static_cast<size_t>(count))
+        failWrite();
 }
 
 void LameWriter::failWrite() {
@@ -171,8 +175,8 @@ void LameWriter::close() {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!flushed || !closed)
-        throw AudioError(kAudioWriteFailed, "Cannot write the MP3 file " + path_ + ": " +
-                                                std::strerror(flushed ? errno : error));
+        throw AudioError(kAudioWriteFailed,
+                         "Cannot write the MP3 file " + path_ + ": " + std::strerror(flushed ? errno : error));
 }
 
 std::string LameWriter::describe(const LameMp3Format::Settings& settings) const {
@@ -184,7 +188,7 @@ std::string LameWriter::describe(const LameMp3Format::Settings& settings) const 
     lame_set_num_channels(probe, inputChannels_ > 0 ? encoderChannels(settings) : 2);
     LameMp3Format::configure(settings, probe);
     std::string text = lame_init_params(probe) < 0 ? std::string("no MP3 format LAME can write")
-                                                    : LameMp3Format::describe(settings, probe, rateKnown);
+                                                   : LameMp3Format::describe(settings, probe, rateKnown);
     lame_close(probe);
     return text;
 }

@@ -19,11 +19,17 @@ void SndfileLameAudioFile::OpenForWriting(const std::string& path, int32_t /*mod
     writer_.open(path, currentSettings());
 }
 
-void SndfileLameAudioFile::WriteSamples(const std::vector<float>& samples) { writer_.write(samples); }
+void SndfileLameAudioFile::WriteSamples(const std::vector<float>& samples) {
+    writer_.write(samples);
+}
 
-std::vector<float> SndfileLameAudioFile::ReadSamples(int32_t count) { return reader_.read(count); }
+std::vector<float> SndfileLameAudioFile::ReadSamples(int32_t count) {
+    return reader_.read(count);
+}
 
-void SndfileLameAudioFile::SetInputFormat(int32_t rate, int32_t channels) { writer_.setInput(rate, channels); }
+void SndfileLameAudioFile::SetInputFormat(int32_t rate, int32_t channels) {
+    writer_.setInput(rate, channels);
+}
 
 void SndfileLameAudioFile::setMp3Format(Mp3Format* format) {
     const auto* lameFormat = dynamic_cast<const LameMp3Format*>(format);
@@ -31,7 +37,9 @@ void SndfileLameAudioFile::setMp3Format(Mp3Format* format) {
     format_ = lameFormat;
 }
 
-std::string SndfileLameAudioFile::FormatText() const { return writer_.describe(currentSettings()); }
+std::string SndfileLameAudioFile::FormatText() const {
+    return writer_.describe(currentSettings());
+}
 
 LameMp3Format::Settings SndfileLameAudioFile::currentSettings() const {
     return format_ ? format_->settings() : LameMp3Format::Settings{};

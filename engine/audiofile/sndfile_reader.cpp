@@ -30,9 +30,9 @@ void SndfileReader::open(const std::string& path) {
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate) {
         sf_close(file);
         status_ = -kAudioSourceUnsupported;
-        throw AudioError(kAudioSourceUnsupported, "The WAV file " + path + " announces " +
-                                                      std::to_string(info.channels) + " channels at " +
-                                                      std::to_string(info.samplerate) + " Hz, which cannot be converted.");
+        throw AudioError(kAudioSourceUnsupported,
+                         "The WAV file " + path + " announces " + std::to_string(info.channels) + " channels at " +
+                             std::to_string(info.samplerate) + " Hz, which cannot be converted.");
     }
     file_ = file;
     status_ = 0;

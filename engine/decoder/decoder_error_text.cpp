@@ -4,13 +4,20 @@ namespace ulvex {
 
 std::string decoderErrorText(int32_t result) {
     switch (result) {
-        case kDecoderOk: return "The file was decoded";
-        case kDecoderNoSuchHandle: return "The decoder was not ready";
-        case kDecoderSourceUnreadable: return "The source file is missing or cannot be read";
-        case kDecoderNotMpeg: return "The source file holds no MPEG audio";
-        case kDecoderOutputUnwritable: return "The WAV file cannot be created";
-        case kDecoderWriteFailed: return "Writing the WAV file failed (is the disk full?)";
-        default: return "The decoder failed with code " + std::to_string(result);
+        case kDecoderOk:
+            return "The file was decoded";
+        case kDecoderNoSuchHandle:
+            return "The decoder was not ready";
+        case kDecoderSourceUnreadable:
+            return "The source file is missing or cannot be read";
+        case kDecoderNotMpeg:
+            return "The source file holds no MPEG audio";
+        case kDecoderOutputUnwritable:
+            return "The WAV file cannot be created";
+        case kDecoderWriteFailed:
+            return "Writing the WAV file failed (is the disk full?)";
+        default:
+            return "The decoder failed with code " + std::to_string(result);
     }
 }
 

@@ -24,7 +24,9 @@ constexpr auto kScanPollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
 
-std::string PelluxMp3Decoder::defaultLibraryPath() { return programFolder() + "/libpellux.so"; }
+std::string PelluxMp3Decoder::defaultLibraryPath() {
+    return programFolder() + "/libpellux.so";
+}
 
 PelluxMp3Decoder::PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPath)
     : loop_(loop), library_(&bindPelluxLibrary(libraryPath)), handle_(library_->NewDecoder()) {
@@ -32,15 +34,21 @@ PelluxMp3Decoder::PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPa
         throw AudioError(kLibraryNotLoaded, "The decoder library " + libraryPath + " cannot create a decoder.");
 }
 
-PelluxMp3Decoder::~PelluxMp3Decoder() { library_->DelDecoder(handle_); }
+PelluxMp3Decoder::~PelluxMp3Decoder() {
+    library_->DelDecoder(handle_);
+}
 
 void PelluxMp3Decoder::OpenFile(const std::string& path, int32_t freq, int32_t nch) {
     library_->Open(handle_, path.c_str(), freq, nch);
 }
 
-int32_t PelluxMp3Decoder::CloseFile() { return library_->Close(handle_); }
+int32_t PelluxMp3Decoder::CloseFile() {
+    return library_->Close(handle_);
+}
 
-void PelluxMp3Decoder::Decode(const std::string& path, float vol) { library_->Decode(handle_, path.c_str(), vol); }
+void PelluxMp3Decoder::Decode(const std::string& path, float vol) {
+    library_->Decode(handle_, path.c_str(), vol);
+}
 
 void PelluxMp3Decoder::ScanPeaks(const std::string& path) {
     // Only locals from here on: events handled meanwhile may even release this object, whose
@@ -68,13 +76,17 @@ void PelluxMp3Decoder::ScanPeaks(const std::string& path) {
     worker.join();
 }
 
-int32_t PelluxMp3Decoder::GetPeakLevel() { return library_->GetPeakLevel(handle_); }
+int32_t PelluxMp3Decoder::GetPeakLevel() {
+    return library_->GetPeakLevel(handle_);
+}
 
 float PelluxMp3Decoder::GetDone() {
     loop_.yield(kYieldsPerPoll);
     return library_->GetDone(handle_);
 }
 
-void PelluxMp3Decoder::Cancel() { library_->Cancel(handle_); }
+void PelluxMp3Decoder::Cancel() {
+    library_->Cancel(handle_);
+}
 
 }  // namespace ulvex

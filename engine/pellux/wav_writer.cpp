@@ -26,7 +26,9 @@ void put32(unsigned char* at, uint32_t value) {
 
 }  // namespace
 
-WavWriter::~WavWriter() { finish(); }
+WavWriter::~WavWriter() {
+    finish();
+}
 
 bool WavWriter::create(const std::string& path, long rate, int channels) {
     file_ = std::fopen(path.c_str(), "wbe");

@@ -116,7 +116,9 @@ struct ChannelRow {
     bool wantMono;
 };
 
-void PrintTo(const ChannelRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ChannelRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ChannelCounts : public ::testing::TestWithParam<ChannelRow> {};
 
@@ -163,7 +165,9 @@ struct FormatRow {
     int kbps;  // 0: variable
 };
 
-void PrintTo(const FormatRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FormatRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 void manual(LameMp3Format& f, int hz, int kbps, int channels, int mode) {
     f.Frequency(hz);
@@ -198,23 +202,22 @@ TEST_P(Formats, TextNamesTheFormatWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Formats,
-    ::testing::Values(
-        FormatRow{"converter_defaults", [](LameMp3Format& f) { manual(f, 8000, 320, 2, 100); },
-                  "MPEG-2.5 Layer III, 8000 Hz, 64 kbit/s CBR, joint stereo", 25, 8000, 64},
-        FormatRow{"cd_rate_128_stereo", [](LameMp3Format& f) { manual(f, 44100, 128, 2, 1); },
-                  "MPEG-1 Layer III, 44100 Hz, 128 kbit/s CBR, stereo", 1, 44100, 128},
-        FormatRow{"dual_channel", [](LameMp3Format& f) { manual(f, 48000, 192, 2, 3); },
-                  "MPEG-1 Layer III, 48000 Hz, 192 kbit/s CBR, dual channel", 1, 48000, 192},
-        FormatRow{"mpeg2_mono", [](LameMp3Format& f) { manual(f, 22050, 64, 1, 0); },
-                  "MPEG-2 Layer III, 22050 Hz, 64 kbit/s CBR, mono", 2, 22050, 64},
-        FormatRow{"bitrate_not_in_mpeg1_table", [](LameMp3Format& f) { manual(f, 32000, 144, 2, 2); },
-                  "MPEG-1 Layer III, 32000 Hz, 128 kbit/s CBR, joint stereo", 1, 32000, 128},
-        FormatRow{"preset_standard", [](LameMp3Format& f) { f.SelectPreset(2); },
-                  "MPEG-1 Layer III, 44100 Hz, VBR V2 (standard), joint stereo", 1, 44100, 0},
-        FormatRow{"preset_insane", [](LameMp3Format& f) { f.SelectPreset(4); },
-                  "MPEG-1 Layer III, 44100 Hz, 320 kbit/s CBR (insane), joint stereo", 1, 44100, 320},
-        FormatRow{"preset_voice", [](LameMp3Format& f) { f.SelectPreset(5); },
-                  "MPEG-1 Layer III, 32000 Hz, 56 kbit/s CBR (voice), mono", 1, 32000, 56}),
+    ::testing::Values(FormatRow{"converter_defaults", [](LameMp3Format& f) { manual(f, 8000, 320, 2, 100); },
+                                "MPEG-2.5 Layer III, 8000 Hz, 64 kbit/s CBR, joint stereo", 25, 8000, 64},
+                      FormatRow{"cd_rate_128_stereo", [](LameMp3Format& f) { manual(f, 44100, 128, 2, 1); },
+                                "MPEG-1 Layer III, 44100 Hz, 128 kbit/s CBR, stereo", 1, 44100, 128},
+                      FormatRow{"dual_channel", [](LameMp3Format& f) { manual(f, 48000, 192, 2, 3); },
+                                "MPEG-1 Layer III, 48000 Hz, 192 kbit/s CBR, dual channel", 1, 48000, 192},
+                      FormatRow{"mpeg2_mono", [](LameMp3Format& f) { manual(f, 22050, 64, 1, 0); },
+                                "MPEG-2 Layer III, 22050 Hz, 64 kbit/s CBR, mono", 2, 22050, 64},
+                      FormatRow{"bitrate_not_in_mpeg1_table", [](LameMp3Format& f) { manual(f, 32000, 144, 2, 2); },
+                                "MPEG-1 Layer III, 32000 Hz, 128 kbit/s CBR, joint stereo", 1, 32000, 128},
+                      FormatRow{"preset_standard", [](LameMp3Format& f) { f.SelectPreset(2); },
+                                "MPEG-1 Layer III, 44100 Hz, VBR V2 (standard), joint stereo", 1, 44100, 0},
+                      FormatRow{"preset_insane", [](LameMp3Format& f) { f.SelectPreset(4); },
+                                "MPEG-1 Layer III, 44100 Hz, 320 kbit/s CBR (insane), joint stereo", 1, 44100, 320},
+                      FormatRow{"preset_voice", [](LameMp3Format& f) { f.SelectPreset(5); },
+                                "MPEG-1 Layer III, 32000 Hz, 56 kbit/s CBR (voice), mono", 1, 32000, 56}),
     [](const ::testing::TestParamInfo<FormatRow>& row) { return std::string(row.param.name); });
 
 TEST(Formats, FreshWriterDescribesLameDefaults) {

@@ -48,7 +48,9 @@ struct SourceRow {
     int32_t number;                                   // 0: reads
 };
 
-void PrintTo(const SourceRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SourceRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::string withBytes(const TempDir& dir, const std::string& name, const std::string& bytes) {
     writeBytes(dir.file(name), bytes);
@@ -68,8 +70,8 @@ const SourceRow kSources[] = {
     {"zero_length", [](const TempDir& d) { return withBytes(d, "empty.wav", ""); }, kAudioSourceUnreadable},
     {"random_bytes", [](const TempDir& d) { return withBytes(d, "noise.wav", randomBytes(100000)); },
      kAudioSourceUnreadable},
-    {"header_without_data",
-     [](const TempDir& d) { return withBytes(d, "header.wav", toneBytes(d).substr(0, 36)); }, kAudioSourceUnreadable},
+    {"header_without_data", [](const TempDir& d) { return withBytes(d, "header.wav", toneBytes(d).substr(0, 36)); },
+     kAudioSourceUnreadable},
     // libsndfile reads MPEG audio too: the file converts whatever its name says.
     {"mp3_named_wav",
      [](const TempDir& d) {
@@ -128,7 +130,9 @@ struct TargetRow {
     int32_t number;
 };
 
-void PrintTo(const TargetRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const TargetRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const TargetRow kTargets[] = {
     {"folder_missing", [](const TempDir& d) { return d.file("no/such/folder/out.mp3"); }, kAudioTargetUnwritable},

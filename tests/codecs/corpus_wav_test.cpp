@@ -20,7 +20,9 @@ struct CorpusWav {
     int frames;
 };
 
-void PrintTo(const CorpusWav& row, std::ostream* out) { *out << row.file; }
+void PrintTo(const CorpusWav& row, std::ostream* out) {
+    *out << row.file;
+}
 
 const CorpusWav kFiles[] = {
     {"wav/hound-testsamples/nonstandard-01.wav", 2, 48000, 1},

@@ -122,8 +122,9 @@ TEST(Mp3Decoder, ALibraryWithoutTheEntryPointsIsAnError) {
 
 TEST(Mp3Decoder, EveryResultHasItsOwnSentence) {
     std::set<std::string> texts;
-    for (const int32_t result : std::initializer_list<int32_t>{kDecoderNoSuchHandle, kDecoderSourceUnreadable, kDecoderNotMpeg,
-                                 kDecoderOutputUnwritable, kDecoderWriteFailed, -77})
+    for (const int32_t result :
+         std::initializer_list<int32_t>{kDecoderNoSuchHandle, kDecoderSourceUnreadable, kDecoderNotMpeg,
+                                        kDecoderOutputUnwritable, kDecoderWriteFailed, -77})
         texts.insert(decoderErrorText(result));
     EXPECT_EQ(texts.size(), 6u);
     EXPECT_NE(decoderErrorText(-77).find("-77"), std::string::npos);

@@ -27,7 +27,9 @@ struct BadInputRow {
     bool targetWritten;
 };
 
-void PrintTo(const BadInputRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BadInputRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::string goodMp3(const TempDir& dir, const std::string& name) {
     makeMusic(dir.file("music.wav"), 44100, 2, 2.0);
@@ -48,9 +50,15 @@ Paths source(const TempDir& dir, const std::string& name, const std::string& byt
 }
 
 const BadInputRow kRows[] = {
-    {"missing_source", [](const TempDir& d) { return Paths{d.file("nothing.mp3"), d.file("out.wav")}; },
+    {"missing_source",
+     [](const TempDir& d) {
+         return Paths{d.file("nothing.mp3"), d.file("out.wav")};
+     },
      PELLUX_SOURCE_UNREADABLE, false},
-    {"folder_as_source", [](const TempDir& d) { return Paths{d.path(), d.file("out.wav")}; },
+    {"folder_as_source",
+     [](const TempDir& d) {
+         return Paths{d.path(), d.file("out.wav")};
+     },
      PELLUX_SOURCE_UNREADABLE, false},
     {"zero_length", [](const TempDir& d) { return source(d, "empty.mp3", ""); }, PELLUX_NOT_MPEG, false},
     {"random_bytes", [](const TempDir& d) { return source(d, "noise.mp3", randomBytes(200000)); }, PELLUX_NOT_MPEG,
@@ -68,7 +76,10 @@ const BadInputRow kRows[] = {
      },
      PELLUX_NOT_MPEG, false},
     {"mp3_named_wav",
-     [](const TempDir& d) { return Paths{goodMp3(d, "song.wav"), d.file("out.wav")}; }, PELLUX_OK, true},
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "song.wav"), d.file("out.wav")};
+     },
+     PELLUX_OK, true},
     {"truncated_mp3",
      [](const TempDir& d) {
          const std::string whole = readBytes(goodMp3(d, "whole.mp3"));
@@ -83,21 +94,39 @@ const BadInputRow kRows[] = {
      },
      PELLUX_OK, true},
     {"path_with_blanks_and_quotes",
-     [](const TempDir& d) { return Paths{goodMp3(d, "it's a \"song\".mp3"), d.file("it's \"out\".wav")}; }, PELLUX_OK,
-     true},
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "it's a \"song\".mp3"), d.file("it's \"out\".wav")};
+     },
+     PELLUX_OK, true},
     {"path_with_non_ascii_letters",
-     [](const TempDir& d) { return Paths{goodMp3(d, "Grüße ñ 日本.mp3"), d.file("Grüße ñ 日本.wav")}; }, PELLUX_OK, true},
-    {"path_with_leading_dash", [](const TempDir& d) { return Paths{goodMp3(d, "-song.mp3"), d.file("-song.wav")}; },
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "Grüße ñ 日本.mp3"), d.file("Grüße ñ 日本.wav")};
+     },
+     PELLUX_OK, true},
+    {"path_with_leading_dash",
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "-song.mp3"), d.file("-song.wav")};
+     },
      PELLUX_OK, true},
     {"target_folder_missing",
-     [](const TempDir& d) { return Paths{goodMp3(d, "song.mp3"), d.file("no/such/folder/out.wav")}; },
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "song.mp3"), d.file("no/such/folder/out.wav")};
+     },
      PELLUX_OUTPUT_UNWRITABLE, false},
     {"target_under_a_file",
-     [](const TempDir& d) { return Paths{goodMp3(d, "song.mp3"), d.file("song.mp3") + "/out.wav"}; },
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "song.mp3"), d.file("song.mp3") + "/out.wav"};
+     },
      PELLUX_OUTPUT_UNWRITABLE, false},
-    {"target_is_a_folder", [](const TempDir& d) { return Paths{goodMp3(d, "song.mp3"), d.path()}; },
+    {"target_is_a_folder",
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "song.mp3"), d.path()};
+     },
      PELLUX_OUTPUT_UNWRITABLE, false},
-    {"target_on_a_full_disk", [](const TempDir& d) { return Paths{goodMp3(d, "song.mp3"), "/dev/full"}; },
+    {"target_on_a_full_disk",
+     [](const TempDir& d) {
+         return Paths{goodMp3(d, "song.mp3"), "/dev/full"};
+     },
      PELLUX_WRITE_FAILED, false},
 };
 

@@ -50,8 +50,19 @@ bool run(const std::vector<std::string>& argv) {
 }
 
 void makeMusic(const std::string& wav, int rate, int channels, double seconds) {
-    std::vector<std::string> argv{"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16",
-                                  wav, "synth", std::to_string(seconds), "sine", "200-2000"};
+    std::vector<std::string> argv{"sox",
+                                  "-n",
+                                  "-r",
+                                  std::to_string(rate),
+                                  "-c",
+                                  std::to_string(channels),
+                                  "-b",
+                                  "16",
+                                  wav,
+                                  "synth",
+                                  std::to_string(seconds),
+                                  "sine",
+                                  "200-2000"};
     if (channels > 1) argv.insert(argv.end(), {"sine", "300-3000"});
     argv.insert(argv.end(), {"tremolo", "6", "40", "gain", "-3"});
     if (!run(argv)) throw std::runtime_error("sox could not make " + wav);
@@ -91,7 +102,9 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 double snrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& test) {
     const size_t n = std::min(reference.size(), test.size());
@@ -130,7 +143,10 @@ public:
             ++used_;
         }
     }
-    void padTo(size_t bytes) { bytes_.resize(bytes, 0); used_ = bytes * 8; }
+    void padTo(size_t bytes) {
+        bytes_.resize(bytes, 0);
+        used_ = bytes * 8;
+    }
     const std::string& bytes() const { return bytes_; }
 
 private:

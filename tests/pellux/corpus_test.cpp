@@ -13,7 +13,9 @@ struct CorpusMp3 {
     size_t values;  // interleaved 16-bit values libmpg123 1.31 gives, gapless
 };
 
-void PrintTo(const CorpusMp3& row, std::ostream* out) { *out << row.file; }
+void PrintTo(const CorpusMp3& row, std::ostream* out) {
+    *out << row.file;
+}
 
 const CorpusMp3 kFiles[] = {
     {"mutagen-testdata/97-unknown-23-update.mp3", 329472},
@@ -59,12 +61,13 @@ TEST_P(CorpusMpeg, DecodesToTheLengthLibmpg123Gives) {
     EXPECT_EQ(readWav(wav).samples.size(), GetParam().values);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorpusMpeg, testing::ValuesIn(kFiles), [](const testing::TestParamInfo<CorpusMp3>& row) {
-    std::string name = row.param.file;
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, CorpusMpeg, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<CorpusMp3>& row) {
+                             std::string name = row.param.file;
+                             for (auto& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace ulvex::fixtures

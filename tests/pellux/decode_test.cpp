@@ -47,7 +47,8 @@ bool lameFrom(const TempDir& dir, const std::string& mpeg, int rate, int channel
 bool ffmpegMp2From(const TempDir& dir, const std::string& mpeg, int rate, int channels) {
     const std::string wav = dir.file("source.wav");
     makeMusic(wav, rate, channels, 2.0);
-    return run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-c:a", "mp2", "-b:a", "128k", "-f", "mp2", mpeg});
+    return run(
+        {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-c:a", "mp2", "-b:a", "128k", "-f", "mp2", mpeg});
 }
 
 std::function<bool(const TempDir&, const std::string&)> lame(int rate, int channels, std::vector<std::string> options) {
@@ -65,7 +66,9 @@ std::function<bool(const TempDir&, const std::string&)> synthetic(int version, i
     };
 }
 
-void PrintTo(const MpegRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MpegRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DecodeMatchesMpg123 : public testing::TestWithParam<MpegRow> {};
 
@@ -92,12 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MpegRow{"mpeg2_layer3_16k_mono", lame(16000, 1, {"-b", "64"})},
                     MpegRow{"mpeg25_layer3_11k", lame(11025, 2, {"-b", "32"})},
                     MpegRow{"mpeg25_layer3_8k_mono", lame(8000, 1, {"-b", "24"})},
-                    MpegRow{"mpeg1_layer2_stereo", mp2(44100, 2)},
-                    MpegRow{"mpeg2_layer2_24k", mp2(24000, 1)},
-                    MpegRow{"mpeg25_layer2", synthetic(25, 2)},
-                    MpegRow{"mpeg1_layer1", synthetic(1, 1)},
-                    MpegRow{"mpeg2_layer1", synthetic(2, 1)},
-                    MpegRow{"mpeg25_layer1", synthetic(25, 1)}),
+                    MpegRow{"mpeg1_layer2_stereo", mp2(44100, 2)}, MpegRow{"mpeg2_layer2_24k", mp2(24000, 1)},
+                    MpegRow{"mpeg25_layer2", synthetic(25, 2)}, MpegRow{"mpeg1_layer1", synthetic(1, 1)},
+                    MpegRow{"mpeg2_layer1", synthetic(2, 1)}, MpegRow{"mpeg25_layer1", synthetic(25, 1)}),
     [](const testing::TestParamInfo<MpegRow>& row) { return std::string(row.param.name); });
 
 // WAV -> MP3 (LAME, which records its delay and padding) -> WAV keeps the exact sample count.
@@ -187,10 +187,10 @@ TEST(Decode, OutputHasTheCanonicalHeader) {
     EXPECT_EQ(u32(4), bytes.size() - 8);
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(u32(16), 16u);
-    EXPECT_EQ(u32(20), 1u | 2u << 16);       // PCM, two channels
-    EXPECT_EQ(u32(24), 48000u);              // rate
-    EXPECT_EQ(u32(28), 48000u * 4);          // bytes per second
-    EXPECT_EQ(u32(32), 4u | 16u << 16);      // block align, bits
+    EXPECT_EQ(u32(20), 1u | 2u << 16);   // PCM, two channels
+    EXPECT_EQ(u32(24), 48000u);          // rate
+    EXPECT_EQ(u32(28), 48000u * 4);      // bytes per second
+    EXPECT_EQ(u32(32), 4u | 16u << 16);  // block align, bits
     EXPECT_EQ(bytes.substr(36, 4), "data");
     EXPECT_EQ(u32(40), bytes.size() - 44);
 }
