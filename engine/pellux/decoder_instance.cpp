@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,18 @@ constexpr int kMaxChannels = 2;
 
 bool validOutput(int32_t freq, int32_t nch) {
     return freq >= 0 && freq <= 768000 && nch >= 0 && nch <= kMaxChannels;
+}
+
+// The source's text fields for the WAV, with the converter named beside them; none when the source
+// has none. Tags never stop a conversion: when they cannot be had, the WAV goes without.
+ulvex::tags::TagMap wavTags(const MpegReader& reader) noexcept {
+    try {
+        ulvex::tags::TagMap tags = reader.infoTags();
+        if (!tags.empty()) tags.emplace("ISFT", "Ulvex Converter");
+        return tags;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -133,7 +146,7 @@ int32_t DecoderInstance::decodeInto(const std::string& source, float vol, const 
         converter.finish(pcm);
         result = put();
     }
-    if (!wav.finish() && result == PELLUX_OK) result = PELLUX_WRITE_FAILED;
+    if (!wav.finish(wavTags(reader)) && result == PELLUX_OK) result = PELLUX_WRITE_FAILED;
     if (result == PELLUX_OK && !sawAudio && !stop_) return PELLUX_NOT_MPEG;
     return result;
 }

@@ -1,5 +1,6 @@
 #include "mpeg_reader.h"
 
+#include "id3_tags.h"
 #include "pellux.h"
 
 #include <fcntl.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace pellux {
@@ -19,6 +23,35 @@ void initLibraryOnce() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
+mpg123_ssize_t readInput(void* handle, void* buffer, size_t bytes) {
+    const auto* input = static_cast<const MpegReader::Input*>(handle);
+    for (;;) {
+        const ssize_t got = ::read(input->fd, buffer, bytes);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+off_t seekInput(void* handle, off_t offset, int whence) {
+    const auto* input = static_cast<const MpegReader::Input*>(handle);
+    const off_t position = ::lseek(input->fd, whence == SEEK_SET ? input->start + offset : offset, whence);
+    return position < 0 ? position : position - input->start;
+}
+
+// Where the audio is to be looked for. An ID3v2 tag at the front whose stated size runs past the
+// end of the file is damaged, and libmpg123 would skip the whole file as tag: then reading starts
+// behind the tag's header, and the tag's bytes are searched for the audio like any junk.
+off_t audioSearchStart(int fd, off_t fileSize) {
+    constexpr size_t kHeaderBytes = 10;
+    std::array<unsigned char, kHeaderBytes> header{};
+    if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+        std::memcmp(header.data(), "ID3", 3) != 0)
+        return 0;
+    const off_t size =
+        (header[6] & 0x7F) << 21 | (header[7] & 0x7F) << 14 | (header[8] & 0x7F) << 7 | (header[9] & 0x7F);
+    const off_t footer = (header[5] & 0x10) ? kHeaderBytes : 0;
+    return static_cast<off_t>(kHeaderBytes) + size + footer > fileSize ? static_cast<off_t>(kHeaderBytes) : 0;
+}
+
 }  // namespace
 
 MpegReader::~MpegReader() {
@@ -26,19 +59,22 @@ MpegReader::~MpegReader() {
         mpg123_close(handle_);
         mpg123_delete(handle_);
     }
-    if (fd_ >= 0) ::close(fd_);
+    if (input_.fd >= 0) ::close(input_.fd);
 }
 
 int32_t MpegReader::open(const std::string& path) {
     initLibraryOnce();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    input_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return PELLUX_SOURCE_UNREADABLE;
-    fileSize_ = info.st_size;
+    if (input_.fd < 0 || fstat(input_.fd, &info) != 0 || !S_ISREG(info.st_mode)) return PELLUX_SOURCE_UNREADABLE;
+    input_.start = audioSearchStart(input_.fd, info.st_size);
+    fileSize_ = info.st_size - input_.start;
 
     handle_ = mpg123_new(nullptr, nullptr);
     if (!handle_) return PELLUX_SOURCE_UNREADABLE;
     mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // Behind a damaged tag the audio may lie further than libmpg123's usual search reaches.
+    if (input_.start > 0) mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0.0);
     // Float output at every rate, so that gain, peak and clipping see the decoder's full precision.
     mpg123_format_none(handle_);
     const long* rates = nullptr;
@@ -47,7 +83,10 @@ int32_t MpegReader::open(const std::string& path) {
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-    if (mpg123_open_fd(handle_, fd_) != MPG123_OK) return PELLUX_SOURCE_UNREADABLE;
+    if (seekInput(&input_, 0, SEEK_SET) != 0 ||
+        mpg123_replace_reader_handle(handle_, readInput, seekInput, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle_, &input_) != MPG123_OK)
+        return PELLUX_SOURCE_UNREADABLE;
     int encoding = 0;
     if (mpg123_getformat(handle_, &rate_, &channels_, &encoding) != MPG123_OK) return PELLUX_NOT_MPEG;
     // The WAV has one format: a later frame that announces another one is converted to this one.
@@ -78,6 +117,13 @@ double MpegReader::progress() const {
     if (fileSize_ <= 0) return 0.0;
     const off_t position = mpg123_tell_stream(handle_);
     return position > 0 ? std::min(1.0, static_cast<double>(position) / static_cast<double>(fileSize_)) : 0.0;
+}
+
+ulvex::tags::TagMap MpegReader::infoTags() const {
+    mpg123_id3v1* v1 = nullptr;
+    mpg123_id3v2* v2 = nullptr;
+    if (!handle_ || mpg123_id3(handle_, &v1, &v2) != MPG123_OK) return {};
+    return infoTagsOf(v1, v2);
 }
 
 }  // namespace pellux

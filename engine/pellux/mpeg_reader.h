@@ -1,5 +1,9 @@
 #pragma once
 
+#include "tag_text.h"
+
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,8 +13,8 @@ struct mpg123_handle_struct;
 namespace pellux {
 
 // One MPEG audio source decoded by libmpg123 into interleaved float samples (full scale 1.0).
-// Tags (ID3v1, ID3v2, APE) are skipped and the encoder delay and padding of a LAME/Xing tag are
-// removed by libmpg123 itself.
+// Tags (ID3v1, ID3v2, APE) are kept out of the audio and the encoder delay and padding of a LAME/Xing
+// tag are removed by libmpg123 itself.
 class MpegReader {
 public:
     MpegReader() = default;
@@ -31,9 +35,19 @@ public:
     // How far reading has got, 0..1: by samples when libmpg123 knows the length, else by bytes.
     double progress() const;
 
+    // The text fields of the source's ID3 tags as far as reading has found them: an ID3v2 tag at the
+    // end of the file is known once the audio has been read.
+    ulvex::tags::TagMap infoTags() const;
+
+    // What libmpg123 reads: the file from `start` on.
+    struct Input {
+        int fd = -1;
+        off_t start = 0;
+    };
+
 private:
     mpg123_handle_struct* handle_ = nullptr;
-    int fd_ = -1;
+    Input input_;
     long rate_ = 0;
     int channels_ = 0;
     int64_t totalFrames_ = 0;  // 0 when unknown
