@@ -36,6 +36,12 @@ public:
     virtual void SetInputFormat(int32_t rate, int32_t channels) = 0;
     // Assigned by reference: the writer uses the object as it is when writing starts.
     virtual void setMp3Format(Mp3Format* format) = 0;
+    // The text fields (title, artist, ...) of the file read, by their RIFF INFO ids ("INAM", "IART",
+    // ...), as UTF-8; none when it has none.
+    virtual std::map<std::string, std::string> InfoTags() const = 0;
+    // Text fields by the same ids for the file written, after OpenForWriting and before its first
+    // samples; none writes no tag.
+    virtual void SetTags(const std::map<std::string, std::string>& tags) = 0;
 
     virtual int32_t SampleCount() const = 0;  // frames
     virtual std::string FormatText() const = 0;

@@ -2,6 +2,7 @@
 
 #include "audio_error_numbers.h"
 #include "audio_file.h"
+#include "lame_id3_tag.h"
 
 #include <lame/lame.h>
 
@@ -50,6 +51,8 @@ void LameWriter::open(const std::string& path, const LameMp3Format::Settings& se
         throw AudioError(kAudioTargetUnwritable, "Cannot create the MP3 file " + path + ": " + std::strerror(errno));
     path_ = path;
     settings_ = settings;
+    tags_.clear();
+    tagBytes_ = 0;
 }
 
 void LameWriter::setInput(int32_t rate, int32_t channels) {
@@ -60,6 +63,12 @@ void LameWriter::setInput(int32_t rate, int32_t channels) {
     if (lame_) throw AudioError(kAudioBadInput, "The input format cannot change in the middle of a file.");
     inputRate_ = rate;
     inputChannels_ = channels;
+}
+
+void LameWriter::setTags(const tags::TagMap& fields) {
+    tags_.clear();
+    for (const auto& [id, raw] : fields)
+        if (std::string text = tags::cleanText(raw); !text.empty()) tags_.emplace(id, std::move(text));
 }
 
 int32_t LameWriter::encoderChannels(const LameMp3Format::Settings& settings) const {
@@ -77,12 +86,23 @@ void LameWriter::start() {
     lame_set_write_id3tag_automatic(lame_, 0);
     lame_set_bWriteVbrTag(lame_, 1);
     LameMp3Format::configure(settings_, lame_);
+    addId3v2Fields(lame_, tags_);
     if (lame_init_params(lame_) < 0) {
         lame_close(lame_);
         lame_ = nullptr;
         throw AudioError(kAudioEncoderFailed, "LAME cannot encode audio of " + std::to_string(inputRate_) + " Hz and " +
                                                   std::to_string(inputChannels_) + " channels in this MP3 format.");
     }
+    writeTag();
+}
+
+void LameWriter::writeTag() {
+    if (tags_.empty()) return;
+    // Asked with no room, LAME says how much the tag needs.
+    std::vector<unsigned char> tag(lame_get_id3v2_tag(lame_, nullptr, 0));
+    if (tag.empty() || lame_get_id3v2_tag(lame_, tag.data(), tag.size()) != tag.size()) return;
+    put(tag.data(), static_cast<int>(tag.size()));
+    tagBytes_ = static_cast<long>(tag.size());
 }
 
 void LameWriter::write(const std::vector<float>& samples) {
@@ -160,12 +180,12 @@ void LameWriter::close() {
     if (lame_) {
         mp3_.resize(7200);
         put(mp3_.data(), lame_encode_flush(lame_, mp3_.data(), static_cast<int>(mp3_.size())));
-        // The info frame that LAME reserved at the start: players seek VBR files with it and
-        // gapless decoders trim the encoder delay and padding.
-        const size_t tagBytes = lame_get_lametag_frame(lame_, mp3_.data(), mp3_.size());
-        if (tagBytes > 0 && tagBytes <= mp3_.size()) {
-            if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) failWrite();
-            put(mp3_.data(), static_cast<int>(tagBytes));
+        // The info frame that LAME reserved at the start of the audio: players seek VBR files with
+        // it and gapless decoders trim the encoder delay and padding.
+        const size_t infoBytes = lame_get_lametag_frame(lame_, mp3_.data(), mp3_.size());
+        if (infoBytes > 0 && infoBytes <= mp3_.size()) {
+            if (std::fflush(file_) != 0 || std::fseek(file_, tagBytes_, SEEK_SET) != 0) failWrite();
+            put(mp3_.data(), static_cast<int>(infoBytes));
         }
         lame_close(lame_);
         lame_ = nullptr;

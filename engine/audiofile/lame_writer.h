@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lame_mp3_format.h"
+#include "tag_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,8 @@ struct lame_global_struct;
 namespace ulvex {
 
 // An MP3 file written by LAME. The encoder starts with the first samples, when both the format
-// and the input format are known; closing writes the LAME/Xing info frame at the start.
+// and the input format are known, and puts the text fields first as an ID3v2 tag; closing writes the
+// LAME/Xing info frame at the start of the audio, behind the tag.
 class LameWriter {
 public:
     LameWriter() = default;
@@ -23,6 +25,8 @@ public:
     // Creates or replaces the file; throws AudioError.
     void open(const std::string& path, const LameMp3Format::Settings& settings);
     void setInput(int32_t rate, int32_t channels);
+    // Text fields by RIFF INFO id for the file open; they are written when the encoder starts.
+    void setTags(const tags::TagMap& fields);
     void write(const std::vector<float>& samples);
     // Flushes the encoder and finishes the file; harmless when nothing is open. Throws when the
     // file could not be completed.
@@ -34,6 +38,7 @@ public:
 
 private:
     void start();
+    void writeTag();
     int32_t encoderChannels(const LameMp3Format::Settings& settings) const;
     // Clips to full scale and mixes more than two channels down to two.
     const float* prepare(const std::vector<float>& samples, size_t firstFrame, size_t frames);
@@ -46,6 +51,8 @@ private:
     lame_global_struct* lame_ = nullptr;
     int32_t inputRate_ = 0;
     int32_t inputChannels_ = 0;
+    tags::TagMap tags_;
+    long tagBytes_ = 0;  // the ID3v2 tag in front of the audio
     std::vector<float> prepared_;
     std::vector<unsigned char> mp3_;
 };

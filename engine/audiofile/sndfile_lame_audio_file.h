@@ -19,6 +19,8 @@ public:
     void SetInputFormat(int32_t rate, int32_t channels) override;
     // Must be a LameMp3Format (or null for LAME's defaults).
     void setMp3Format(Mp3Format* format) override;
+    std::map<std::string, std::string> InfoTags() const override { return reader_.tags(); }
+    void SetTags(const std::map<std::string, std::string>& tags) override { writer_.setTags(tags); }
 
     int32_t SampleCount() const override { return reader_.frames(); }
     std::string FormatText() const override;

@@ -6,7 +6,9 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <utility>
 
 namespace ulvex {
 
@@ -15,6 +17,25 @@ namespace {
 // Beyond these a header is damaged rather than unusual.
 constexpr int32_t kMaxRate = 768000;
 constexpr int32_t kMaxChannels = 256;
+
+// libsndfile's names for the INFO fields that travel into an MP3.
+constexpr std::array<std::pair<int, const char*>, 8> kInfoStrings{{{SF_STR_TITLE, "INAM"},
+                                                                   {SF_STR_ARTIST, "IART"},
+                                                                   {SF_STR_ALBUM, "IPRD"},
+                                                                   {SF_STR_DATE, "ICRD"},
+                                                                   {SF_STR_TRACKNUMBER, "ITRK"},
+                                                                   {SF_STR_GENRE, "IGNR"},
+                                                                   {SF_STR_COMMENT, "ICMT"},
+                                                                   {SF_STR_COPYRIGHT, "ICOP"}}};
+static_assert(kInfoStrings.size() == tags::kTagFields.size(), "every field that travels is read");
+
+tags::TagMap tagsOf(SNDFILE* file) {
+    tags::TagMap found;
+    for (const auto& [type, id] : kInfoStrings)
+        if (const char* raw = sf_get_string(file, type))
+            if (std::string text = tags::cleanText(raw); !text.empty()) found.emplace(id, std::move(text));
+    return found;
+}
 
 }  // namespace
 
@@ -40,12 +61,14 @@ void SndfileReader::open(const std::string& path) {
     frames_ = static_cast<int32_t>(std::min<sf_count_t>(info.frames, std::numeric_limits<int32_t>::max()));
     channels_ = info.channels;
     rate_ = info.samplerate;
+    tags_ = tagsOf(file);
 }
 
 void SndfileReader::close() {
     if (file_) sf_close(file_);
     file_ = nullptr;
     frames_ = channels_ = rate_ = 0;
+    tags_.clear();
 }
 
 std::vector<float> SndfileReader::read(int32_t count) {

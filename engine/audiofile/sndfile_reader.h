@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tag_text.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@ struct sf_private_tag;
 namespace ulvex {
 
 // A WAV file read through libsndfile as interleaved float samples (full scale 1.0; float files
-// may hold values beyond it).
+// may hold values beyond it), and the text fields of its LIST/INFO chunk.
 class SndfileReader {
 public:
     SndfileReader() = default;
@@ -27,6 +29,7 @@ public:
     int32_t frames() const { return frames_; }
     int32_t channels() const { return channels_; }
     int32_t rate() const { return rate_; }
+    const tags::TagMap& tags() const { return tags_; }
 
 private:
     sf_private_tag* file_ = nullptr;
@@ -34,6 +37,7 @@ private:
     int32_t frames_ = 0;
     int32_t channels_ = 0;
     int32_t rate_ = 0;
+    tags::TagMap tags_;
 };
 
 }  // namespace ulvex

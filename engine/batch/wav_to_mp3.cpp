@@ -55,6 +55,8 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
     if (channels < std::numeric_limits<int16_t>::min() || channels > std::numeric_limits<int16_t>::max())
         throw overflowError();
     audioWrite_.OpenForWriting(targetPath_, 0);
+    // Title, artist and the rest travel with the audio.
+    audioWrite_.SetTags(audioRead_.InfoTags());
     if (channels == 0) throw divisionByZeroError();
     // The data goes to the writer as it is, at its own rate and channel count.
     audioWrite_.SetInputFormat(audioRead_.SampleRate(), channels);

@@ -73,15 +73,16 @@ TEST_F(BatchDriverTest, WavItemStepsAndYieldsInOrder) {
     audioRead.delivered = 88200;  // two whole blocks
 
     batch.startConversion();
-    EXPECT_EQ(trace.take(),
-              join({{"yield 6"},
-                    progress("100", "100", "", ""),
-                    {"yield 3", "read.OpenForReading " + wav + " 0 1", "write.OpenForWriting " + mp3 + " 0",
-                     "write.SetInputFormat 44100 2", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
-                    progress("50", "50", wav, mp3),
-                    {"yield 5", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
-                    progress("0", "0", wav, mp3),
-                    {"yield 1", "read.CloseAudio", "write.CloseAudio", "complete=true"}}));
+    EXPECT_EQ(
+        trace.take(),
+        join({{"yield 6"},
+              progress("100", "100", "", ""),
+              {"yield 3", "read.OpenForReading " + wav + " 0 1", "write.OpenForWriting " + mp3 + " 0", "write.SetTags",
+               "write.SetInputFormat 44100 2", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
+              progress("50", "50", wav, mp3),
+              {"yield 5", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
+              progress("0", "0", wav, mp3),
+              {"yield 1", "read.CloseAudio", "write.CloseAudio", "complete=true"}}));
     EXPECT_EQ(audioWrite.written, 88200);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace ulvex::testing {
 
 // Stands in for an audio-file object: as the reader it delivers `delivered` elements and describes
 // itself by the fields below; as the writer it counts what it is given. Every call goes to the trace
-// under the object's name; a read or write on a closed object is counted as a misuse.
+// under the object's name; a read, a write or tags given on a closed object are counted as a misuse.
 class FakeAudioFile final : public AudioFile {
 public:
     FakeAudioFile(std::string name, Trace& trace) : name_(std::move(name)), trace_(trace) {}
@@ -52,6 +53,13 @@ public:
         trace_.add(name_ + ".SetInputFormat " + std::to_string(inputRate) + " " + std::to_string(inputChannels));
     }
     void setMp3Format(Mp3Format*) override {}
+    std::map<std::string, std::string> InfoTags() const override { return infoTags; }
+    void SetTags(const std::map<std::string, std::string>& tags) override {
+        std::string line = name_ + ".SetTags";
+        for (const auto& [id, text] : tags) line += " " + id + "=" + text;
+        trace_.add(line);
+        if (!open_) ++misuses;
+    }
 
     int32_t SampleCount() const override { return sampleCount; }
     std::string FormatText() const override { return name_; }
@@ -66,6 +74,7 @@ public:
     int32_t sampleCount = 66150;
     int64_t delivered = 132300;
     int32_t openStatus = 0;
+    std::map<std::string, std::string> infoTags;
     std::optional<AudioError> openFailure;
     std::optional<AudioError> closeFailure;
     std::function<void()> onClose;
