@@ -148,6 +148,26 @@ Item {
             compare(host.names(), ["startconversion", "cancel", "startconversion", "userpressok"])
         }
 
+        // A button that loses its use while it has the keyboard (the list it acted on is empty now)
+        // must not take the window's keys with it.
+        function test_keys_after_the_focused_button_is_disabled_data() {
+            return [
+                { tag: "Remove all", button: "removeAllButton", files: ["/a.mp3", "/b.wav"], command: "removeall" },
+                { tag: "Remove of the last file", button: "removeButton", files: ["/a.mp3"], command: "removefile" }
+            ]
+        }
+
+        function test_keys_after_the_focused_button_is_disabled(data) {
+            showFiles(data.files)
+            mouseClick(named(data.button))
+            verify(!named(data.button).enabled)
+            keyClick(Qt.Key_O, Qt.ControlModifier)
+            keyClick(Qt.Key_F1)
+            compare(host.names(), [data.command, "addfile", "help"])
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, titleControls[0])
+        }
+
         function test_about_box_by_key() {
             named("aboutButton").forceActiveFocus()
             keyClick(Qt.Key_Return)

@@ -20,6 +20,16 @@ Button {
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 
+    // Disabled while it has the keyboard (Remove all, once the list is empty), the button would
+    // leave the keyboard with the bare window, and Tab, Ctrl+O and F1 would stop working: the
+    // next control takes it, once the change under way has finished.
+    onEnabledChanged: if (!enabled && focus) Qt.callLater(passKeyboardOn)
+    function passKeyboardOn() {
+        if (enabled || Window.activeFocusItem !== Window.contentItem) return
+        const next = nextItemInFocusChain(true)
+        if (next) next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     contentItem: Text {
         text: control.text
         font: control.font
