@@ -135,7 +135,9 @@ Item {
                       compare(findChild(named("sourceView"), "nameText").text, "one.mp3")
                       compare(findChild(named("sourceView"), "folderText").text, "/in")
                   } },
-                { tag: "target", converting: true, writes: [["_root.global_mc.conversion_mc.dest", "/out/one.wav"]],
+                { tag: "target", converting: true,
+                  writes: [["_root.global_mc.conversion_mc.source", "/in/one.mp3"],
+                           ["_root.global_mc.conversion_mc.dest", "/out/one.wav"]],
                   check: () => {
                       compare(findChild(named("targetView"), "nameText").text, "one.wav")
                       compare(findChild(named("targetView"), "folderText").text, "/out")
@@ -152,6 +154,44 @@ Item {
             data.check()
             const [lastPath, lastValue] = data.writes[data.writes.length - 1]
             compare(movie.getVariable(lastPath), lastValue)
+        }
+
+        // The program names an item's files with the first progress after the item has begun, so at
+        // its start (and behind a question about it) the texts it last sent are those of the item
+        // before, or of the last batch. The list says which file it is; its target follows.
+        function test_paths_of_the_item_being_converted() {
+            const overall = "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale"
+            const current = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale"
+            const progress = (overallValue, currentValue, source, dest) => {
+                movie.setVariable(overall, overallValue)
+                movie.setVariable(current, currentValue)
+                movie.setVariable("_root.global_mc.conversion_mc.source", source)
+                movie.setVariable("_root.global_mc.conversion_mc.dest", dest)
+            }
+            const shownPaths = () => [findChild(named("sourceView"), "nameText").text,
+                                      findChild(named("targetView"), "nameText").text]
+
+            startConversion()
+            progress("100", "100", "", "")
+            compare(shownPaths(), ["one.mp3", "\u2014"])
+            progress("75", "50", "/in/one.mp3", "/out/one.wav")
+            compare(shownPaths(), ["one.mp3", "one.wav"])
+            progress("50", "100", "/in/one.mp3", "/out/one.wav")
+            compare(text("fileNumberText"), "File 2 of 2")
+            compare(shownPaths(), ["two.wav", "\u2014"])
+            progress("25", "50", "/in/two.wav", "/out/two.mp3")
+            compare(shownPaths(), ["two.wav", "two.mp3"])
+            // A file dropped on the window during the batch joins it.
+            showFiles(["/in/one.mp3", "/in/two.wav", "/in/three.mp2"])
+            progress("33.3333333333333", "100", "/in/two.wav", "/out/two.mp3")
+            compare(text("fileNumberText"), "File 3 of 3")
+            compare(shownPaths(), ["three.mp2", "\u2014"])
+
+            movie.setVariable("_root.conversionComplete", "true")
+            keyClick(Qt.Key_Return)
+            mouseClick(named("startButton"))
+            progress("100", "100", "/in/two.wav", "/out/two.mp3")
+            compare(shownPaths(), ["one.mp3", "\u2014"])
         }
 
         function test_never_written_reads_empty() {

@@ -13,13 +13,21 @@ Rectangle {
     border.width: 1
     border.color: Theme.cardLine
 
-    // Which file of the list is being worked on, worked out from the two bars.
+    // Which file of the list is being worked on, worked out from the two bars. The program counts
+    // the list as it stands, files dropped on the window during the batch included.
     readonly property int fileNumber: {
-        const n = movie.filesAtStart
+        const n = movie.fileModel.count
         if (n <= 0) return 0
         const before = (100 - movie.overallRemaining) * n / 100 - (100 - movie.currentRemaining) / 100
         return Math.max(1, Math.min(n, Math.round(before) + 1))
     }
+
+    // The program names a file's source and target with the first progress after the file has
+    // begun: at its start, and behind a question about it, the names it last sent are those of the
+    // file before (or of the last batch). Until then the list names the source, and the target waits.
+    readonly property string listedSource: fileNumber > 0 && fileNumber <= movie.fileModel.count
+                                           ? movie.fileModel.get(fileNumber - 1).path : ""
+    readonly property bool namesCurrent: listedSource === "" || movie.sourcePath === listedSource
 
     ColumnLayout {
         objectName: "convertingView"
@@ -34,7 +42,7 @@ Rectangle {
             Text {
                 objectName: "fileNumberText"
                 visible: panel.fileNumber > 0
-                text: "File " + panel.fileNumber + " of " + panel.movie.filesAtStart
+                text: "File " + panel.fileNumber + " of " + panel.movie.fileModel.count
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textSize
                 font.bold: true
@@ -59,7 +67,7 @@ Rectangle {
                     objectName: "sourceView"
                     Layout.fillWidth: true
                     label: "From"
-                    path: panel.movie.sourcePath
+                    path: panel.namesCurrent ? panel.movie.sourcePath : panel.listedSource
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -78,7 +86,7 @@ Rectangle {
                     objectName: "targetView"
                     Layout.fillWidth: true
                     label: "To"
-                    path: panel.movie.destPath
+                    path: panel.namesCurrent ? panel.movie.destPath : ""
                 }
             }
         }
