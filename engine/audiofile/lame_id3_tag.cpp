@@ -50,8 +50,10 @@ void addField(lame_global_flags* lame, const char* frame, const std::string& tex
             id3tag_set_textinfo_latin1(lame, frame, latin1.c_str());
     } else {
         const std::vector<unsigned short> units = utf16(points);
+        // An empty description with its own byte order mark: without one FFmpeg drops the comment.
+        const std::vector<unsigned short> noDescription = utf16({});
         if (comment)
-            id3tag_set_comment_utf16(lame, kUnknownLanguage, nullptr, units.data());
+            id3tag_set_comment_utf16(lame, kUnknownLanguage, noDescription.data(), units.data());
         else
             id3tag_set_textinfo_utf16(lame, frame, units.data());
     }

@@ -1,0 +1,98 @@
+// The batch hands the source's fields to the writer right after opening it, and round trips through
+// the real batch keep every mapped field: MP3 -> WAV -> MP3 -> WAV.
+#include "batch_fixture.h"
+#include "tag_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+namespace ulvex::testing {
+namespace {
+
+using fixtures::TempDir;
+
+class TagHandOverTest : public BatchTest {};
+
+TEST_F(TagHandOverTest, WavItemGivesTheSourceFieldsToTheWriterRightAfterOpeningIt) {
+    const std::string wav = item("b.wav");
+    audioRead.infoTags = {{"INAM", "Title"}, {"IART", "Björk"}};
+    batch.startConversion();
+    const std::vector<std::string> lines = trace.take();
+    const auto opened = std::find(lines.begin(), lines.end(), "write.OpenForWriting " + pathOf("b.mp3") + " 0");
+    ASSERT_NE(opened, lines.end());
+    ASSERT_NE(opened + 1, lines.end());
+    EXPECT_EQ(opened[1], "write.SetTags IART=Björk INAM=Title");
+    EXPECT_EQ(audioWrite.misuses, 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+struct RoundTripRow {
+    const char* name;
+    std::string tag;  // in front of the source MP3's audio
+    Fields expected;
+    friend void PrintTo(const RoundTripRow& row, std::ostream* os) { *os << row.name; }
+};
+
+const RoundTripRow kRoundTripRows[] = {
+    {"Ascii",
+     id3v2Tag(3, {{"TIT2", latin1("Morning Song")},
+                  {"TPE1", latin1("The Band")},
+                  {"TALB", latin1("First Light")},
+                  {"TYER", latin1("2004")},
+                  {"TRCK", latin1("7")},
+                  {"TCON", latin1("Rock")},
+                  {"COMM", latin1("Recorded live")},
+                  {"TCOP", latin1("2004 The Band")}}),
+     {{"INAM", "Morning Song"},
+      {"IART", "The Band"},
+      {"IPRD", "First Light"},
+      {"ICRD", "2004"},
+      {"ITRK", "7"},
+      {"IGNR", "Rock"},
+      {"ICMT", "Recorded live"},
+      {"ICOP", "2004 The Band"}}},
+    {"Latin1",
+     id3v2Tag(3, {{"TPE1", latin1("Bj\xF6rk")}, {"TIT2", latin1("J\xF3ga")}}),
+     {{"IART", "Björk"}, {"INAM", "Jóga"}}},
+    {"Cjk",
+     id3v2Tag(3, {{"TIT2", utf16(u"東京")}, {"TALB", utf16(u"東京事変")}, {"COMM", utf16(u"コメント")}}),
+     {{"INAM", "東京"}, {"IPRD", "東京事変"}, {"ICMT", "コメント"}}},
+    {"EmptyField", id3v2Tag(3, {{"TIT2", latin1("Title")}, {"TPE1", latin1("")}}), {{"INAM", "Title"}}},
+    {"TrackOfTotal", id3v2Tag(3, {{"TRCK", latin1("3/12")}}), {{"ITRK", "3/12"}}},
+    {"NumericGenre", id3v2Tag(3, {{"TCON", latin1("(17)")}}), {{"IGNR", "Rock"}}},
+    {"DateId3v24",
+     id3v2Tag(4, {{"TDRC", utf8("2004-05-06")}, {"TIT2", utf8("Ünïcödé")}}),
+     {{"ICRD", "2004-05-06"}, {"INAM", "Ünïcödé"}}},
+};
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripRow> {};
+
+TEST_P(RoundTripTest, EveryMappedFieldSurvives) {
+    const RoundTripRow& row = GetParam();
+    TempDir dir;
+    for (const char* folder : {"wav", "mp3", "again"}) std::filesystem::create_directory(dir.file(folder));
+    const std::string source = dir.file("song.mp3");
+    fixtures::writeBytes(source, row.tag + fixtures::readBytes(plainMp3()));
+
+    ASSERT_EQ(convertWithBatch({source}, dir.file("wav")), std::vector<std::string>{});
+    const std::string wav = dir.file("wav/song.wav");
+    EXPECT_EQ(sndfileFields(wav), row.expected);
+    EXPECT_EQ(ffprobeFields(wav), row.expected);
+
+    ASSERT_EQ(convertWithBatch({wav}, dir.file("mp3")), std::vector<std::string>{});
+    const std::string mp3 = dir.file("mp3/song.mp3");
+    EXPECT_EQ(ffprobeFields(mp3), row.expected);
+    EXPECT_EQ(sndfileFields(mp3), row.expected);
+
+    ASSERT_EQ(convertWithBatch({mp3}, dir.file("again")), std::vector<std::string>{});
+    EXPECT_EQ(sndfileFields(dir.file("again/song.wav")), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoundTripTest, ::testing::ValuesIn(kRoundTripRows),
+                         [](const ::testing::TestParamInfo<RoundTripRow>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace ulvex::testing

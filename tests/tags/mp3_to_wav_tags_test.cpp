@@ -1,0 +1,181 @@
+// MPEG sources with ID3 tags built byte by byte, through the decoder library: the WAV carries the
+// mapped text fields in a LIST/INFO chunk after the data, which libsndfile and ffprobe read alike,
+// and its audio is that of the same source without tags.
+#include "pellux_session.h"
+#include "tag_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <ostream>
+
+namespace ulvex::testing {
+namespace {
+
+using fixtures::PelluxSession;
+using fixtures::TempDir;
+
+struct TaggedRow {
+    const char* name;
+    std::string front;  // before the audio
+    std::string back;   // after it
+    Fields expected;
+    friend void PrintTo(const TaggedRow& row, std::ostream* os) { *os << row.name; }
+};
+
+std::string repeated(const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+const Fields kAllFields{
+    {"INAM", "Morning Song"}, {"IART", "The Band"},      {"IPRD", "First Light"},  {"ICRD", "2004"}, {"ITRK", "7"},
+    {"IGNR", "Rock"},         {"ICMT", "Recorded live"}, {"ICOP", "2004 The Band"}};
+
+const TaggedRow kTaggedRows[] = {
+    {"EveryFieldId3v23Latin1",
+     id3v2Tag(3, {{"TIT2", latin1("Morning Song")},
+                  {"TPE1", latin1("The Band")},
+                  {"TALB", latin1("First Light")},
+                  {"TYER", latin1("2004")},
+                  {"TRCK", latin1("7")},
+                  {"TCON", latin1("Rock")},
+                  {"COMM", latin1("Recorded live")},
+                  {"TCOP", latin1("2004 The Band")}}),
+     "", kAllFields},
+    {"Latin1Text",
+     id3v2Tag(3, {{"TIT2", latin1("J\xF3ga")}, {"TPE1", latin1("Bj\xF6rk")}}),
+     "",
+     {{"INAM", "Jóga"}, {"IART", "Björk"}}},
+    {"Utf16Text",
+     id3v2Tag(3, {{"TIT2", utf16(u"東京")}, {"TPE1", utf16(u"Björk")}, {"COMM", utf16(u"コメント")}}),
+     "",
+     {{"INAM", "東京"}, {"IART", "Björk"}, {"ICMT", "コメント"}}},
+    {"Utf8TextAndDateId3v24",
+     id3v2Tag(4, {{"TIT2", utf8("東京")}, {"TDRC", utf8("2004-05-06")}}),
+     "",
+     {{"INAM", "東京"}, {"ICRD", "2004-05-06"}}},
+    {"EmptyAndBlankFieldsStayOut",
+     id3v2Tag(3, {{"TIT2", latin1("Title")}, {"TPE1", latin1("")}, {"TALB", latin1("   ")}}),
+     "",
+     {{"INAM", "Title"}}},
+    {"TrailingNulsAndBlanksTrimmed",
+     id3v2Tag(3, {{"TIT2", latin1(std::string("Song  \0\0", 8))}}),
+     "",
+     {{"INAM", "Song"}}},
+    {"TrackOfTotal", id3v2Tag(3, {{"TRCK", latin1("3/12")}}), "", {{"ITRK", "3/12"}}},
+    {"GenreReference", id3v2Tag(3, {{"TCON", latin1("(17)")}}), "", {{"IGNR", "Rock"}}},
+    {"GenreNumber", id3v2Tag(4, {{"TCON", utf8("17")}}), "", {{"IGNR", "Rock"}}},
+    {"GenreReferenceRefined", id3v2Tag(3, {{"TCON", latin1("(4)Eurodisco")}}), "", {{"IGNR", "Eurodisco"}}},
+    {"SeveralValuesId3v24", id3v2Tag(4, {{"TPE1", utf8(std::string("A\0B", 3))}}), "", {{"IART", "A; B"}}},
+    {"YearFrameWithoutAYearIsSkipped",
+     id3v2Tag(3, {{"TIT2", latin1("T")}, {"TYER", latin1("\xFE\xFF")}}),
+     "",
+     {{"INAM", "T"}}},
+    {"FullDateBeforeYear",
+     id3v2Tag(3, {{"TYER", latin1("2004")}, {"TDRC", latin1("2004-05-06")}}),
+     "",
+     {{"ICRD", "2004-05-06"}}},
+    {"LongFieldCutOnACharacterBoundary",
+     id3v2Tag(4, {{"TIT2", utf8("a" + repeated("é", 600))}}),
+     "",
+     {{"INAM", "a" + repeated("é", 511)}}},
+    {"Id3v1Only",
+     "",
+     id3v1Tag("Silence", "Bj\xF6rk", "Album", "1997", "A comment", 3, 13),
+     {{"INAM", "Silence"},
+      {"IART", "Björk"},
+      {"IPRD", "Album"},
+      {"ICRD", "1997"},
+      {"ITRK", "3"},
+      {"IGNR", "Pop"},
+      {"ICMT", "A comment"}}},
+    {"Id3v1WithoutYearTrackOrGenre", "", id3v1Tag("T", "", "", "", "", 0, 255), {{"INAM", "T"}}},
+    {"Id3v2BeforeId3v1",
+     id3v2Tag(3, {{"TIT2", latin1("New")}}),
+     id3v1Tag("Old", "Old Artist", "", "", "", 0, 255),
+     {{"INAM", "New"}}},
+    {"Id3v1WhenId3v2HasNoField",
+     id3v2Tag(3, {{"TSSE", latin1("Encoder")}}),
+     id3v1Tag("Old", "", "", "", "", 0, 255),
+     {{"INAM", "Old"}}},
+    {"NoMappedField", id3v2Tag(3, {{"TSSE", latin1("Encoder")}, {"TLEN", latin1("1000")}}), "", {}},
+    {"NoTags", "", "", {}},
+};
+
+class TaggedMpegTest : public ::testing::TestWithParam<TaggedRow> {
+protected:
+    // The WAV of a source with these tags; the plain source's WAV beside it.
+    void convert(const TaggedRow& row) {
+        const std::string plain = fixtures::readBytes(plainMp3());
+        fixtures::writeBytes(dir.file("tagged.mp3"), row.front + plain + row.back);
+        ASSERT_EQ(session.convert(dir.file("tagged.mp3"), wav), PELLUX_OK);
+        ASSERT_EQ(session.convert(plainMp3(), plainWav), PELLUX_OK);
+    }
+
+    TempDir dir;
+    PelluxSession session;
+    const std::string wav = dir.file("tagged.wav");
+    const std::string plainWav = dir.file("plain.wav");
+};
+
+TEST_P(TaggedMpegTest, WavCarriesTheFieldsAfterTheSameAudio) {
+    const TaggedRow& row = GetParam();
+    convert(row);
+    EXPECT_EQ(sndfileFields(wav), row.expected);
+    EXPECT_EQ(ffprobeFields(wav), row.expected);
+    EXPECT_TRUE(wavData(wav) == wavData(plainWav));
+    const RiffLayout layout = riffLayout(wav);
+    EXPECT_TRUE(layout.sizeMatchesFile);
+    if (row.expected.empty()) {
+        // Byte for byte the WAV of a source without tags.
+        EXPECT_TRUE(fixtures::readBytes(wav) == fixtures::readBytes(plainWav));
+    } else {
+        EXPECT_EQ(layout.chunks, (std::vector<std::string>{"fmt ", "data", "LIST"}));
+        // The canonical header of the plain WAV; only the RIFF size grows by the LIST chunk.
+        std::string header = fixtures::readBytes(wav).substr(0, 44);
+        const std::string plainHeader = fixtures::readBytes(plainWav).substr(0, 44);
+        header.replace(4, 4, plainHeader, 4, 4);
+        EXPECT_EQ(header, plainHeader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TaggedMpegTest, ::testing::ValuesIn(kTaggedRows),
+                         [](const ::testing::TestParamInfo<TaggedRow>& row) { return std::string(row.param.name); });
+
+TEST(TaggedMpeg, WavNamesTheConverterBesideTheFields) {
+    TempDir dir;
+    fixtures::writeBytes(dir.file("tagged.mp3"),
+                         id3v2Tag(3, {{"TIT2", latin1("Title")}}) + fixtures::readBytes(plainMp3()));
+    PelluxSession session;
+    ASSERT_EQ(session.convert(dir.file("tagged.mp3"), dir.file("tagged.wav")), PELLUX_OK);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(dir.file("tagged.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    const char* software = sf_get_string(file, SF_STR_SOFTWARE);
+    EXPECT_STREQ(software, "Ulvex Converter");
+    sf_close(file);
+}
+
+// ID3v1 genre numbers become the names FFmpeg gives them, across the original list and Winamp's
+// extensions (133 is named by its later name, where FFmpeg keeps the first).
+class GenreNumberTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(GenreNumberTest, IsNamedAsFfprobeNamesIt) {
+    TempDir dir;
+    const std::string source = dir.file("genre.mp3");
+    fixtures::writeBytes(source, id3v2Tag(3, {{"TCON", latin1("(" + std::to_string(GetParam()) + ")")}}) +
+                                     fixtures::readBytes(plainMp3()));
+    PelluxSession session;
+    ASSERT_EQ(session.convert(source, dir.file("genre.wav")), PELLUX_OK);
+    const Fields named = ffprobeFields(source);
+    ASSERT_EQ(named.count("IGNR"), 1u);
+    EXPECT_EQ(sndfileFields(dir.file("genre.wav")), named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, GenreNumberTest, ::testing::Values(0, 17, 40, 79, 80, 125, 126, 147, 148, 191));
+
+}  // namespace
+}  // namespace ulvex::testing
