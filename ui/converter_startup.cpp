@@ -27,6 +27,9 @@ void ConverterStartup::loadSettings() {
     loadMainWindow();
     // A stored value the format refuses must not stop the start.
     applyMp3Settings(globals_.settings, *globals_.mp3Format, *form_.audioWrite(), dialogs_, skipFailingStep);
+    // The window was loaded before the settings reached the writer: its description was a fresh
+    // writer's, not that of the format the MP3 files will have.
+    form_.showFormatText();
 }
 
 void ConverterStartup::loadMainWindow() {

@@ -99,7 +99,10 @@ void frmMain::readMp3Options() {
     for (const auto& [path, field] : fields)
         if (const auto value = parseMovieInteger(movie_.GetVariable(path))) settings_.*field = *value;
     // A movie may speak while it loads, before the writer exists; the start applies the fields then.
-    if (audioWrite_) applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipFailingStep);
+    if (!audioWrite_) return;
+    applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipFailingStep);
+    // Otherwise the description would still tell of the format before the change.
+    showFormatText();
 }
 
 void frmMain::readMainOptions() {
@@ -119,7 +122,7 @@ void frmMain::applyPreset(int16_t preset) {
     skipFailingStep([&] { globals_.mp3Format->SelectPreset(preset); });
     audioWrite_->setMp3Format(globals_.mp3Format.get());
     movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.mp3presettype", audioWrite_->FormatText());
-    movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());
+    showFormatText();
 }
 
 void frmMain::browseOutputFolder() {
@@ -138,9 +141,13 @@ void frmMain::updateFlashOptions() {
     movie_.SetVariable("_root.mp3ChannelMode", std::to_string(settings_.mp3ChannelMode));
     movie_.SetVariable("_root.mp3EncoderQuality", std::to_string(settings_.mp3Encoderquality));
     movie_.SetVariable("_root.mp3CurrentBitrate", std::to_string(settings_.mp3BitRateQuality));
-    movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());
+    showFormatText();
     movie_.SetVariable("_root.mainToSameFolder", booleanText(settings_.mainDecodeInSameFolder));
     movie_.SetVariable("_root.mainOutPath", settings_.mainDecodePath);
+}
+
+void frmMain::showFormatText() {
+    movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());
 }
 
 }  // namespace ulvex

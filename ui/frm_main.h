@@ -69,6 +69,8 @@ public:
     void applyPreset(int16_t preset);
     void browseOutputFolder();
     void updateFlashOptions();
+    // The writer's description of the MP3 format it is set to, for the movie to show.
+    void showFormatText();
     void dragWindow();
     void saveSettingsAndQuit();
 

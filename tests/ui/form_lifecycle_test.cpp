@@ -130,14 +130,28 @@ TEST_F(StartTest, SettingsThenLoadThenMp3SettingsThenShowThenFilesThenList) {
     loaded.mp3SamplingFreq = 12;
     EXPECT_EQ(fields(globals.settings), fields(loaded));
     Writes expected = optionWrites(loaded, newAudioFile()->FormatText());
+    // Once the settings have reached the writer, the movie describes the format they give.
+    expected.emplace_back("_root.mp3PresetText", formatTextAfter(loaded));
     expected.emplace_back("_root.global_mc.fileString", "/m/a.mp3|/m/b.wav");
     expected.emplace_back("_root.global_mc.newListUpdate", "2");
     EXPECT_EQ(movie.writes, expected);
-    EXPECT_EQ(writesWhenShown, 11u);
+    EXPECT_EQ(writesWhenShown, 12u);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Error in the frequency");
     EXPECT_EQ(messagesWhenShown, 1u);
     EXPECT_EQ(form.audioWrite()->FormatText(), formatTextAfter(loaded));
+}
+
+TEST_F(StartTest, TheMovieDescribesTheStoredMp3FormatNotAFreshWritersOne) {
+    registry.createKey(settingsKeyPath);
+    registry.setValue(settingsKeyPath, "mp3SamplingFreq", "7");
+    registry.setValue(settingsKeyPath, "mp3ChannelMode", "0");
+    registry.setValue(settingsKeyPath, "mp3BitRateQuality", "11");
+    ASSERT_TRUE(Main(TextArray{1, {}}, folder_.string(), steps, dialogs));
+    const std::string described = movie.variables["_root.mp3PresetText"];
+    EXPECT_EQ(described, formatTextAfter(globals.settings));
+    EXPECT_NE(described, newAudioFile()->FormatText());
+    EXPECT_NE(described.find("44100 Hz, 192 kbit/s"), std::string::npos) << described;
 }
 
 TEST_F(StartTest, MissingMovieReadsNoSettingsAndLoadsNoWindow) {

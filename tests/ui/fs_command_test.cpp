@@ -110,6 +110,7 @@ const CommandRow kRows[] = {
                     {"_root.mp3EncoderQuality", "5"},
                     {"_root.mp3CurrentBitrate", "9"}},
      .arrange = [](CommandTest& t) { t.globals.settings.mp3SamplingFreq = 7; },
+     .writes = {{"_root.mp3PresetText", kFormatText}},  // the description follows the change
      .settingsChange =
          [](ConversionSettings& s) {
              s.mp3ChannelMode = 0;

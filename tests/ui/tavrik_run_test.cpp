@@ -73,8 +73,16 @@ TEST(TavrikRun, QuitSavesAllTenValuesAndTheMovieGetsWhatItAskedFor) {
     EXPECT_EQ(loadWrites(writes), defaults);
     EXPECT_FALSE(writes[8].second.empty());
     const Writes afterLoad(writes.begin() + 11, writes.end());
-    EXPECT_EQ(afterLoad, (Writes{{"_root.global_mc.fileString", "/music/one.mp3|/music/two.WAV"},
+    ASSERT_GE(afterLoad.size(), 4u) << ::testing::PrintToString(tavrik.lines());
+    // The format the settings give, once they have reached the writer, then after the MP3 change.
+    const std::string startFormat = afterLoad[0].second;
+    const std::string changedFormat = afterLoad[3].second;
+    EXPECT_NE(changedFormat.find("44100 Hz, 192 kbit/s"), std::string::npos) << changedFormat;
+    EXPECT_NE(changedFormat, startFormat);
+    EXPECT_EQ(afterLoad, (Writes{{"_root.mp3PresetText", startFormat},
+                                 {"_root.global_mc.fileString", "/music/one.mp3|/music/two.WAV"},
                                  {"_root.global_mc.newListUpdate", "2"},
+                                 {"_root.mp3PresetText", changedFormat},
                                  {"_root.global_mc.mp3Options.manualsettings.bitratecounter", "192"},
                                  {"_root.global_mc.aboutText", "Version 1.0.0.0"},
                                  {"_root.global_mc.fileString", "/music/one.mp3|/music/two.WAV"},
