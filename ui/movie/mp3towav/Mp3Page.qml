@@ -28,6 +28,8 @@ Item {
             Layout.fillWidth: true
             visible: page.movie.formatText !== ""
             text: "Encoder: " + page.movie.formatText
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Theme.fontFamily
             font.pixelSize: Theme.smallSize
