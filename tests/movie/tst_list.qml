@@ -91,6 +91,22 @@ Item {
             verify(!named("removeAllButton").enabled)
         }
 
+        // Files dropped on the window while another page is shown are shown where they went in;
+        // a list that shrank leaves the page alone.
+        function test_files_that_come_in_are_shown_data() {
+            return [
+                { tag: "dropped", before: ["/a.mp3"], after: ["/a.mp3", "/b.wav"], page: "files" },
+                { tag: "shorter", before: ["/a.mp3", "/b.wav"], after: ["/a.mp3"], page: "output" }
+            ]
+        }
+
+        function test_files_that_come_in_are_shown(data) {
+            showFiles(data.before)
+            openPage("output")
+            showFiles(data.after)
+            compare(movie.page, data.page)
+        }
+
         // A dropped file can be listed twice; each copy is its own row.
         function test_the_same_path_twice() {
             showFiles(["/a.mp3", "/b.wav", "/a.mp3"])

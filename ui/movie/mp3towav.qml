@@ -181,11 +181,14 @@ Rectangle {
         const entries = count > 0 && text !== "" ? text.split("|") : []
         const keep = selectedIndex
         const rows = entries.map(describe)
+        const grew = rows.length > files.count
         files.clear()
         files.append(rows)   // one insertion, however long the list
         wavSourceCount = rows.filter(row => row.targetKind === "MP3").length
         cancelled = false
         select(keep < 0 ? 0 : keep)
+        // Files dropped on the window while another page was shown: the user sees them go in.
+        if (grew && idle) page = "files"
     }
 
     function clearShownList() {
