@@ -32,6 +32,8 @@ MessageAnswer QtDialogs::messageBox(const std::string& text, const std::string& 
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, q(caption), q(text),
                     buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                     owner_);
+    // The one Yes/No question replaces a file: a hasty Enter must keep it.
+    if (buttons == MessageButtons::YesNo) box.setDefaultButton(QMessageBox::No);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

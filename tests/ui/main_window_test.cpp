@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -232,6 +233,29 @@ private slots:
         QCOMPARE(seenTitle, QStringLiteral("Output Path"));
         if (withStartFolder) QCOMPARE(seenFolder, start);
         QCOMPARE(QString::fromStdString(result), choose ? chosen : QString());
+    }
+
+    void overwriteQuestionKeepsTheFileOnEnter() {
+        MainWindow window(dialogs_, recordEnd());
+        window.show();
+        QtDialogs boxes(&window);
+        QString seenText, seenCaption;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            seenText = box->text();
+            seenCaption = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        const MessageAnswer answer =
+            boxes.messageBox("This file /m/a.wav exits. Do you want to overwrite it ??", "Ulvex Converter",
+                             MessageButtons::YesNo, MessageIcon::None);
+        QCOMPARE(answer, MessageAnswer::No);
+        QCOMPARE(seenText, QStringLiteral("This file /m/a.wav exits. Do you want to overwrite it ??"));
+        QCOMPARE(seenCaption, QStringLiteral("Ulvex Converter"));
     }
 
     void closingTheWindowRunsTheCloseHandler() {
