@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <ostream>
+#include <thread>
 
 namespace ulvex::testing {
 namespace {
@@ -53,6 +58,10 @@ const TaggedRow kTaggedRows[] = {
      id3v2Tag(3, {{"TIT2", utf16(u"東京")}, {"TPE1", utf16(u"Björk")}, {"COMM", utf16(u"コメント")}}),
      "",
      {{"INAM", "東京"}, {"IART", "Björk"}, {"ICMT", "コメント"}}},
+    {"Utf16BigEndianId3v24",
+     id3v2Tag(4, {{"TIT2", Id3Text{'\2', std::string("\x67\x71\x4E\xAC", 4)}}}),
+     "",
+     {{"INAM", "東京"}}},
     {"Utf8TextAndDateId3v24",
      id3v2Tag(4, {{"TIT2", utf8("東京")}, {"TDRC", utf8("2004-05-06")}}),
      "",
@@ -157,6 +166,65 @@ TEST(TaggedMpeg, WavNamesTheConverterBesideTheFields) {
     const char* software = sf_get_string(file, SF_STR_SOFTWARE);
     EXPECT_STREQ(software, "Ulvex Converter");
     sf_close(file);
+}
+
+const Fields kLongFields = [] {
+    Fields fields;
+    for (const char* id : {"INAM", "IART", "IPRD", "ICRD", "ITRK", "IGNR", "ICMT", "ICOP"})
+        fields[id] = "2004 " + std::string(1000, id[1]);
+    return fields;
+}();
+
+std::string longFieldsTag() {
+    const std::map<std::string, std::string> frames{{"INAM", "TIT2"}, {"IART", "TPE1"}, {"IPRD", "TALB"},
+                                                    {"ICRD", "TYER"}, {"ITRK", "TRCK"}, {"IGNR", "TCON"},
+                                                    {"ICMT", "COMM"}, {"ICOP", "TCOP"}};
+    std::vector<Id3Frame> tag;
+    for (const auto& [id, text] : kLongFields) tag.push_back({frames.at(id), latin1(text)});
+    return id3v2Tag(3, tag);
+}
+
+// A stopped conversion leaves a complete WAV, fields included.
+TEST(TaggedMpeg, CancelledWavKeepsTheFields) {
+    TempDir dir;
+    fixtures::makeMusic(dir.file("second.wav"), 44100, 2, 1.0);
+    ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-t", "-b", "128", dir.file("second.wav"), dir.file("second.mp3")}));
+    std::string source = longFieldsTag();
+    for (int i = 0; i < 120; ++i) source += fixtures::readBytes(dir.file("second.mp3"));
+    fixtures::writeBytes(dir.file("long.mp3"), source);
+
+    PelluxSession session;
+    const std::string wav = dir.file("long.wav");
+    ASSERT_EQ(Open(session.handle, wav.c_str(), 0, 0), PELLUX_OK);
+    ASSERT_EQ(Decode(session.handle, dir.file("long.mp3").c_str(), 1.0f), PELLUX_OK);
+    while (!std::filesystem::exists(wav) || std::filesystem::file_size(wav) < 1000000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Cancel(session.handle), PELLUX_OK);
+    EXPECT_EQ(Close(session.handle), PELLUX_OK);
+
+    const RiffLayout layout = riffLayout(wav);
+    EXPECT_TRUE(layout.sizeMatchesFile);
+    EXPECT_EQ(layout.chunks, (std::vector<std::string>{"fmt ", "data", "LIST"}));
+    EXPECT_LT(wavData(wav).size(), 120u * 44100u * 4u);
+    EXPECT_EQ(sndfileFields(wav), kLongFields);
+}
+
+// A disk that fills up just at the fields costs them, not the audio: the WAV is the one of the
+// source without tags.
+TEST(TaggedMpeg, DiskFullAtTheFieldsLeavesTheWavWithoutThem) {
+    TempDir dir;
+    PelluxSession session;
+    ASSERT_EQ(session.convert(plainMp3(), dir.file("plain.wav")), PELLUX_OK);
+    const auto wavBytes = std::filesystem::file_size(dir.file("plain.wav"));
+    fixtures::writeBytes(dir.file("tagged.mp3"), longFieldsTag() + fixtures::readBytes(plainMp3()));
+    const std::string mount = dir.file("small");
+    mkdir(mount.c_str(), 0700);
+    // Whole pages for the audio, less than a page left for the fields.
+    const std::string size = "size=" + std::to_string((wavBytes + 4095) / 4096 * 4096);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, size.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs";
+    EXPECT_EQ(session.convert(dir.file("tagged.mp3"), mount + "/tagged.wav"), PELLUX_OK);
+    EXPECT_TRUE(fixtures::readBytes(mount + "/tagged.wav") == fixtures::readBytes(dir.file("plain.wav")));
+    umount(mount.c_str());
 }
 
 // ID3v1 genre numbers become the names FFmpeg gives them, across the original list and Winamp's
