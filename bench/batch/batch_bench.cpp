@@ -2,23 +2,15 @@
 // peer tools run one after another on the same files (mpg123 -w, lame). Also the latency that the
 // 300 ms update timer adds to each MPEG item. Run by hand on a release build; not run by the tests.
 
-#include "batch_converter.h"
 #include "codec_fixtures.h"
-#include "fake_dialogs.h"
 #include "fake_event_loop.h"
-#include "fake_movie_host.h"
-#include "fake_update_timer.h"
-#include "lame_mp3_format.h"
-#include "pellux_mp3_decoder.h"
-#include "settings_persistence.h"
-#include "sndfile_lame_audio_file.h"
+#include "headless_batch.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -46,29 +38,12 @@ double runBatch(const std::vector<std::string>& items, const std::string& outFol
     settings.mp3SamplingFreq = 7;
     settings.mp3BitRateQuality = 9;
     settings.mp3ChannelMode = 2;
-    FileList list;
-    for (const auto& item : items) list.Add(item);
-    testing::FakeMovieHost movie;
-    testing::FakeDialogs dialogs;
     testing::FakeEventLoop events;
-    testing::FakeUpdateTimer timer;
-    SndfileLameAudioFile audioRead;
-    SndfileLameAudioFile audioWrite;
-    LameMp3Format format;
-    applyMp3Settings(settings, format, audioWrite, dialogs);
-    BatchConverter batch(list, settings, movie, dialogs, events, timer, audioRead, audioWrite,
-                         [&events] { return std::make_unique<PelluxMp3Decoder>(events); });
-    const double seconds = secondsOf([&] {
-        batch.startConversion();
-        while (timer.enabled()) {
-            std::this_thread::sleep_for(tick);
-            timer.tick();
-        }
-    });
-    if (!dialogs.messages.empty() || movie.variables["_root.conversionComplete"] != "true")
+    const testing::HeadlessRunResult run = testing::runHeadlessBatch(items, settings, events, tick);
+    if (!run.messages.empty() || !run.complete)
         std::fprintf(stderr, "the batch did not convert everything: %s\n",
-                     dialogs.messages.empty() ? "not complete" : dialogs.messages.front().text.c_str());
-    return seconds;
+                     run.messages.empty() ? "not complete" : run.messages.front().c_str());
+    return std::chrono::duration<double>(run.elapsed).count();
 }
 
 double runEach(const std::vector<std::string>& items, const std::function<std::vector<std::string>(int)>& command) {

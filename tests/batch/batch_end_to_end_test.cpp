@@ -7,10 +7,9 @@
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
 #include "fake_update_timer.h"
-#include "lame_mp3_format.h"
+#include "headless_batch.h"
 #include "media_probe.h"
 #include "pellux_mp3_decoder.h"
-#include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
 
 #include <gtest/gtest.h>
@@ -74,31 +73,12 @@ protected:
     static std::string file(const std::string& name) { return folder_->file(name); }
 
     // Runs one batch over `items` headless: the timer is ticked until the decoding is over.
-    std::vector<std::string> convert(const std::vector<std::string>& items, ConversionSettings settings) {
-        FileList list;
-        for (const auto& item : items) list.Add(item);
-        FakeMovieHost movie;
-        FakeDialogs dialogs;
-        FakeUpdateTimer timer;
-        SndfileLameAudioFile audioRead;
-        SndfileLameAudioFile audioWrite;
-        LameMp3Format format;
-        applyMp3Settings(settings, format, audioWrite, dialogs);
-        BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
-                             [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
-        batch.startConversion();
-        runTimer(timer);
-        EXPECT_EQ(movie.variables["_root.conversionComplete"], "true");
-        std::vector<std::string> messages;
-        for (const auto& shown : dialogs.messages) messages.push_back(shown.text);
-        return messages;
-    }
-    static void runTimer(FakeUpdateTimer& timer) {
-        for (int tick = 0; timer.enabled(); ++tick) {
-            ASSERT_LT(tick, 20000) << "the decoder never finished";
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            timer.tick();
-        }
+    std::vector<std::string> convert(const std::vector<std::string>& items, const ConversionSettings& settings) {
+        const HeadlessRunResult run =
+            runHeadlessBatch(items, settings, events_, std::chrono::milliseconds(3), std::chrono::minutes(1));
+        EXPECT_TRUE(run.finished) << "the decoder never finished";
+        EXPECT_TRUE(run.complete);
+        return run.messages;
     }
     ConversionSettings toOutputFolder() const {
         ConversionSettings settings;

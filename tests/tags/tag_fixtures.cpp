@@ -1,24 +1,14 @@
 #include "tag_fixtures.h"
 
-#include "batch_converter.h"
-#include "fake_dialogs.h"
 #include "fake_event_loop.h"
-#include "fake_movie_host.h"
-#include "fake_update_timer.h"
-#include "file_list.h"
-#include "lame_mp3_format.h"
+#include "headless_batch.h"
 #include "media_probe.h"
-#include "pellux_mp3_decoder.h"
-#include "settings_persistence.h"
-#include "sndfile_lame_audio_file.h"
 
 #include <sndfile.h>
 
 #include <array>
 #include <chrono>
-#include <memory>
 #include <stdexcept>
-#include <thread>
 
 namespace ulvex::testing {
 
@@ -192,32 +182,14 @@ std::string wavData(const std::string& path) {
 }
 
 std::vector<std::string> convertWithBatch(const std::vector<std::string>& items, const std::string& out) {
-    FileList list;
-    for (const auto& item : items) list.Add(item);
     ConversionSettings settings;
     settings.mainDecodeInSameFolder = false;
     settings.mainDecodePath = out;
     FakeEventLoop events;
-    FakeMovieHost movie;
-    FakeDialogs dialogs;
-    FakeUpdateTimer timer;
-    SndfileLameAudioFile audioRead;
-    SndfileLameAudioFile audioWrite;
-    LameMp3Format format;
-    applyMp3Settings(settings, format, audioWrite, dialogs);
-    BatchConverter batch(list, settings, movie, dialogs, events, timer, audioRead, audioWrite,
-                         [&events] { return std::make_unique<PelluxMp3Decoder>(events); });
-    batch.startConversion();
-    // The decoder works on a thread of its own; the timer follows it until the batch is over.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (timer.enabled()) {
-        if (std::chrono::steady_clock::now() > giveUp) throw std::runtime_error("the batch never finished");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        timer.tick();
-    }
-    std::vector<std::string> messages;
-    for (const auto& shown : dialogs.messages) messages.push_back(shown.text);
-    return messages;
+    HeadlessRunResult run =
+        runHeadlessBatch(items, settings, events, std::chrono::milliseconds(2), std::chrono::minutes(2));
+    if (!run.finished) throw std::runtime_error("the batch never finished");
+    return std::move(run.messages);
 }
 
 }  // namespace ulvex::testing
