@@ -86,9 +86,15 @@ protected:
         settings.mainDecodePath = out_.path();
         return settings;
     }
-    std::vector<std::string> allSources() const {
+    static std::vector<Source> sourcesOf(bool wav) {
+        std::vector<Source> chosen;
+        for (const Source& source : sources_)
+            if (source.wav == wav) chosen.push_back(source);
+        return chosen;
+    }
+    static std::vector<std::string> pathsOf(const std::vector<Source>& sources) {
         std::vector<std::string> items;
-        for (const auto& source : sources_) items.push_back(file(source.name));
+        for (const auto& source : sources) items.push_back(file(source.name));
         return items;
     }
     std::string outputOf(const Source& source) const {
@@ -122,7 +128,7 @@ void expectFrames(const MediaInfo& info, const Source& source, int64_t tolerance
 }
 
 TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
-    EXPECT_EQ(convert(allSources(), toOutputFolder()), std::vector<std::string>{});
+    EXPECT_EQ(convert(pathsOf(sources_), toOutputFolder()), std::vector<std::string>{});
     for (const Source& source : sources_) {
         SCOPED_TRACE(source.name);
         const MediaInfo info = probe(outputOf(source), scratch());
@@ -143,6 +149,12 @@ TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
     }
 }
 
+// Test names from the rows' own names.
+template <typename Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& row) {
+    return row.param.name;
+}
+
 struct WavOutputRow {
     const char* name;
     bool toCD;
@@ -158,13 +170,10 @@ TEST_P(MpegToWavTest, FormatLengthAndLevel) {
     settings.wavDecodeToCD = row.toCD;
     settings.wavNormalize = row.normalize;
     settings.wavNormalizeValue = 80;
-    std::vector<std::string> items;
-    for (const Source& source : sources_)
-        if (!source.wav) items.push_back(file(source.name));
-    EXPECT_EQ(convert(items, settings), std::vector<std::string>{});
+    const std::vector<Source> mpegSources = sourcesOf(false);
+    EXPECT_EQ(convert(pathsOf(mpegSources), settings), std::vector<std::string>{});
 
-    for (const Source& source : sources_) {
-        if (source.wav) continue;
+    for (const Source& source : mpegSources) {
         SCOPED_TRACE(source.name);
         const MediaInfo info = probe(outputOf(source), scratch());
         EXPECT_EQ(info.codec, "pcm_s16le");
@@ -183,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, MpegToWavTest,
                          ::testing::Values(WavOutputRow{"CD", true, false}, WavOutputRow{"AsSource", false, false},
                                            WavOutputRow{"CDNormalized", true, true},
                                            WavOutputRow{"AsSourceNormalized", false, true}),
-                         [](const ::testing::TestParamInfo<WavOutputRow>& row) { return std::string(row.param.name); });
+                         rowName<WavOutputRow>);
 
 struct Mp3OutputRow {
     const char* name;
@@ -206,13 +215,10 @@ TEST_P(WavToMp3Test, FormatLengthAndLevel) {
     settings.mp3SamplingFreq = row.frequencyIndex;
     settings.mp3BitRateQuality = row.bitrateIndex;
     settings.mp3ChannelMode = row.channelMode;
-    std::vector<std::string> items;
-    for (const Source& source : sources_)
-        if (source.wav) items.push_back(file(source.name));
-    EXPECT_EQ(convert(items, settings), std::vector<std::string>{});
+    const std::vector<Source> wavSources = sourcesOf(true);
+    EXPECT_EQ(convert(pathsOf(wavSources), settings), std::vector<std::string>{});
 
-    for (const Source& source : sources_) {
-        if (!source.wav) continue;
+    for (const Source& source : wavSources) {
         SCOPED_TRACE(source.name);
         const MediaInfo info = probe(outputOf(source), scratch());
         EXPECT_EQ(info.codec, "mp3");
@@ -232,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, WavToMp3Test,
                                            Mp3OutputRow{"PresetVoice", 5, 0, 14, 100, 32000, 1, 56000},
                                            Mp3OutputRow{"Manual44100Stereo128", 0, 7, 9, 1, 44100, 2, 128000},
                                            Mp3OutputRow{"Manual22050Mono56", 0, 4, 5, 0, 22050, 1, 56000}),
-                         [](const ::testing::TestParamInfo<Mp3OutputRow>& row) { return std::string(row.param.name); });
+                         rowName<Mp3OutputRow>);
 
 TEST_F(BatchEndToEndTest, BadSourcesAreReportedAndTheBatchGoesOn) {
     std::filesystem::create_directory(out_.file("in"));

@@ -29,27 +29,8 @@ struct TaggedRow {
     friend void PrintTo(const TaggedRow& row, std::ostream* os) { *os << row.name; }
 };
 
-std::string repeated(const std::string& text, size_t times) {
-    std::string out;
-    for (size_t i = 0; i < times; ++i) out += text;
-    return out;
-}
-
-const Fields kAllFields{
-    {"INAM", "Morning Song"}, {"IART", "The Band"},      {"IPRD", "First Light"},  {"ICRD", "2004"}, {"ITRK", "7"},
-    {"IGNR", "Rock"},         {"ICMT", "Recorded live"}, {"ICOP", "2004 The Band"}};
-
 const TaggedRow kTaggedRows[] = {
-    {"EveryFieldId3v23Latin1",
-     id3v2Tag(3, {{"TIT2", latin1("Morning Song")},
-                  {"TPE1", latin1("The Band")},
-                  {"TALB", latin1("First Light")},
-                  {"TYER", latin1("2004")},
-                  {"TRCK", latin1("7")},
-                  {"TCON", latin1("Rock")},
-                  {"COMM", latin1("Recorded live")},
-                  {"TCOP", latin1("2004 The Band")}}),
-     "", kAllFields},
+    {"EveryFieldId3v23Latin1", everyFieldId3v23Tag(), "", everyField()},
     {"Latin1Text",
      id3v2Tag(3, {{"TIT2", latin1("J\xF3ga")}, {"TPE1", latin1("Bj\xF6rk")}}),
      "",

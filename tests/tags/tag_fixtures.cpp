@@ -69,6 +69,35 @@ const std::string& plainMp3() {
     return mp3;
 }
 
+const std::vector<std::pair<std::string, std::string>>& everyFieldInfo() {
+    static const std::vector<std::pair<std::string, std::string>> info{
+        {"INAM", "Morning Song"}, {"IART", "The Band"},      {"IPRD", "First Light"},  {"ICRD", "2004"}, {"ITRK", "7"},
+        {"IGNR", "Rock"},         {"ICMT", "Recorded live"}, {"ICOP", "2004 The Band"}};
+    return info;
+}
+
+const Fields& everyField() {
+    static const Fields fields(everyFieldInfo().begin(), everyFieldInfo().end());
+    return fields;
+}
+
+std::string everyFieldId3v23Tag() {
+    return id3v2Tag(3, {{"TIT2", latin1("Morning Song")},
+                        {"TPE1", latin1("The Band")},
+                        {"TALB", latin1("First Light")},
+                        {"TYER", latin1("2004")},
+                        {"TRCK", latin1("7")},
+                        {"TCON", latin1("Rock")},
+                        {"COMM", latin1("Recorded live")},
+                        {"TCOP", latin1("2004 The Band")}});
+}
+
+std::string repeated(const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 Id3Text latin1(std::string bytes) {
     return {'\0', std::move(bytes)};
 }

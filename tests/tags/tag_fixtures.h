@@ -18,6 +18,16 @@ using Fields = std::map<std::string, std::string>;
 // A one-second stereo tone as LAME writes it (an info frame, no tags), made once per run.
 const std::string& plainMp3();
 
+// Every mapped field once with plain ASCII text, as (INFO id, text) pairs in the readers' order.
+const std::vector<std::pair<std::string, std::string>>& everyFieldInfo();
+// The same fields.
+const Fields& everyField();
+// An ID3v2.3 tag holding the same fields as Latin-1 frames.
+std::string everyFieldId3v23Tag();
+
+// `text` written `times` times over.
+std::string repeated(const std::string& text, size_t times);
+
 // ID3v2 text as a tag stores it: the encoding byte, then the encoded bytes.
 struct Id3Text {
     char encoding;

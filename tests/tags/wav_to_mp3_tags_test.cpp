@@ -48,12 +48,6 @@ std::map<std::string, int> frameEncodings(const std::string& mp3) {
     return encodings;
 }
 
-std::string repeated(const std::string& text, size_t times) {
-    std::string out;
-    for (size_t i = 0; i < times; ++i) out += text;
-    return out;
-}
-
 struct InfoRow {
     const char* name;
     Info info;  // as stored in the WAV
@@ -64,25 +58,7 @@ struct InfoRow {
 };
 
 const InfoRow kInfoRows[] = {
-    {"EveryFieldAfterTheData",
-     {{"INAM", "Morning Song"},
-      {"IART", "The Band"},
-      {"IPRD", "First Light"},
-      {"ICRD", "2004"},
-      {"ITRK", "7"},
-      {"IGNR", "Rock"},
-      {"ICMT", "Recorded live"},
-      {"ICOP", "2004 The Band"}},
-     false,
-     {{"INAM", "Morning Song"},
-      {"IART", "The Band"},
-      {"IPRD", "First Light"},
-      {"ICRD", "2004"},
-      {"ITRK", "7"},
-      {"IGNR", "Rock"},
-      {"ICMT", "Recorded live"},
-      {"ICOP", "2004 The Band"}},
-     {{"TIT2", 0}, {"TYER", 0}, {"COMM", 0}}},
+    {"EveryFieldAfterTheData", everyFieldInfo(), false, everyField(), {{"TIT2", 0}, {"TYER", 0}, {"COMM", 0}}},
     {"InfoBeforeTheData", {{"INAM", "Title"}, {"IART", "Artist"}}, true, {{"INAM", "Title"}, {"IART", "Artist"}}, {}},
     {"Latin1TextStaysLatin1",
      {{"IART", "Björk"}, {"ICMT", "Jóga"}},
