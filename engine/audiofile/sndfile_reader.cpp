@@ -42,14 +42,16 @@ tags::TagMap tagsOf(SNDFILE* file) {
 void SndfileReader::open(const std::string& path) {
     close();
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = guard_.open(path, info);
     if (!file) {
+        guard_.release();
         const int number = sf_error(nullptr);
         status_ = -std::max(number, 1);
         throw AudioError(kAudioSourceUnreadable, "Cannot read the WAV file " + path + ": " + sf_strerror(nullptr));
     }
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate) {
         sf_close(file);
+        guard_.release();
         status_ = -kAudioSourceUnsupported;
         throw AudioError(kAudioSourceUnsupported,
                          "The WAV file " + path + " announces " + std::to_string(info.channels) + " channels at " +
@@ -67,6 +69,7 @@ void SndfileReader::open(const std::string& path) {
 void SndfileReader::close() {
     if (file_) sf_close(file_);
     file_ = nullptr;
+    guard_.release();
     frames_ = channels_ = rate_ = 0;
     tags_.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "damaged_list_guard.h"
 #include "tag_text.h"
 
 #include <cstdint>
@@ -32,6 +33,7 @@ public:
     const tags::TagMap& tags() const { return tags_; }
 
 private:
+    DamagedListGuard guard_;
     sf_private_tag* file_ = nullptr;
     int32_t status_ = 0;
     int32_t frames_ = 0;

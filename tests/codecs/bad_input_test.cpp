@@ -96,6 +96,15 @@ const SourceRow kSources[] = {
          return withBytes(d, "cut.wav", bytes.substr(0, bytes.size() / 3));
      },
      0},
+    // libsndfile alone spins forever on this: a text field announcing 4 GiB inside a small LIST.
+    {"list_field_running_past_its_chunk",
+     [](const TempDir& d) {
+         using namespace std::string_literals;
+         std::string bytes = toneBytes(d) + "LIST\x33\0\0\0INFOICRD\x18\0\0\0"s + std::string(36, '\xff') + '\xdf' +
+                             std::string(7, '\xff');
+         return withBytes(d, "list.wav", patched(bytes, 4, static_cast<uint32_t>(bytes.size() - 8), 4));
+     },
+     0},
     {"blanks_quotes_non_ascii_and_dash",
      [](const TempDir& d) { return withBytes(d, "-it's \"Grüße\" 日本.wav", toneBytes(d)); }, 0},
 };

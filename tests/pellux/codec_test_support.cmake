@@ -16,7 +16,7 @@ function(ulvex_add_fuzz_test target seeds)
     list(APPEND arguments ${ULVEX_CORPUS_DIR}/${seeds})
   endif()
   add_test(NAME fuzz.${target}
-    COMMAND ${target} -max_total_time=20 -rss_limit_mb=2048 -timeout=10
+    COMMAND ${target} -seed=1 -max_total_time=20 -rss_limit_mb=2048 -timeout=10
             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${target}- ${arguments})
   set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 120)
 endfunction()
