@@ -3,6 +3,7 @@
 #include "menu_entry_texts.h"
 #include "program_icon.h"
 #include "quoting.h"
+#include "tag_text.h"
 #include "text_files.h"
 #include "thunar_actions.h"
 
@@ -83,7 +84,7 @@ std::vector<FileManagerEntries::EntryFile> FileManagerEntries::entryFiles(const 
 
 std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) const {
     const std::string program = programFolder_ + "/tavrik";
-    if (holdsControlCharacter(program) || !isValidUtf8(program)) {
+    if (holdsControlCharacter(program) || !tags::isUtf8(program)) {
         outcome.problems.push_back("The program folder \"" + printable(programFolder_) +
                                    "\" holds a control character or is not UTF-8 text, so no file manager "
                                    "can start the converter from it: the right-click menu entries were not "
@@ -96,7 +97,7 @@ std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) co
         if (fs::is_symlink(link, error)) fs::remove(link, error);
         return program;
     }
-    if (link.find('%') != std::string::npos || holdsControlCharacter(link) || !isValidUtf8(link)) {
+    if (link.find('%') != std::string::npos || holdsControlCharacter(link) || !tags::isUtf8(link)) {
         outcome.problems.push_back("The program folder \"" + programFolder_ +
                                    "\" holds a '%', which the file managers cannot start a program from, and "
                                    "the folder for a link to it, \"" +

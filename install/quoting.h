@@ -19,6 +19,5 @@ std::string keyFileValue(const std::string& text);
 std::string xmlEscaped(const std::string& text);
 
 bool holdsControlCharacter(const std::string& text);
-bool isValidUtf8(const std::string& text);
 
 }  // namespace ulvex
