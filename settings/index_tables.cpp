@@ -20,6 +20,14 @@ Value lookUp(const std::array<Value, size>& table, int16_t index, Dialogs& dialo
 
 }  // namespace
 
+std::span<const int32_t> frequencyTable() {
+    return kFrequencies;
+}
+
+std::span<const int16_t> bitrateTable() {
+    return kBitrates;
+}
+
 int32_t frequencyFromIndex(int16_t index, Dialogs& dialogs) {
     return lookUp(kFrequencies, index, dialogs);
 }
