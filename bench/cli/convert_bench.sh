@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# ulvex-convert with its default jobs on 20 one-minute WAVs (to MP3) and 20 one-minute MP3s (to
+# WAV), beside the peer tools on the same files: lame and `mpg123 -w` run one after another, and
+# the same two at a time under GNU parallel. Prints the times and ratios. Run by hand on a release
+# build: bench/cli/convert_bench.sh [PROGRAM_FOLDER]   (default build/bin)
+set -euo pipefail
+program_folder=$(realpath "${1:-build/bin}")
+files=20
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# An empty settings store: the window's defaults; the MP3 format is given to match lame's.
+export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
+
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+timed() { local start; start=$(now); "$@" >/dev/null; seconds "$start" "$(now)"; }
+
+echo "Making $files one-minute WAV files and $files one-minute MP3 files ..."
+mkdir -p "$work/in"
+sox -n -r 44100 -c 2 -b 16 "$work/in/track0.wav" synth 60 sine 220-880 sine 330-1320 tremolo 5 40 gain -3
+lame --quiet -b 128 "$work/in/track0.wav" "$work/in/song0.mp3"
+for ((i = 1; i < files; ++i)); do
+  cp "$work/in/track0.wav" "$work/in/track$i.wav"
+  cp "$work/in/song0.mp3" "$work/in/song$i.mp3"
+done
+wavs=("$work"/in/track*.wav)
+mp3s=("$work"/in/song*.mp3)
+mkdir -p "$work"/{ours-mp3,ours-wav,lame,lame2,mpg123,mpg1232}
+
+lame_each() { for f in "${wavs[@]}"; do lame --quiet -b 128 "$f" "$work/lame/$(basename "$f" .wav).mp3"; done; }
+mpg123_each() { for f in "${mp3s[@]}"; do mpg123 -q -w "$work/mpg123/$(basename "$f" .mp3).wav" "$f"; done; }
+
+echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg) (the machine is shared: the figures move with it)"
+ours_enc=$(timed "$program_folder/ulvex-convert" -q --rate 44100 --bitrate 128 --mode joint -o "$work/ours-mp3" "${wavs[@]}")
+lame_seq=$(timed lame_each)
+lame_par=$(timed parallel --will-cite -j 2 lame --quiet -b 128 {} "$work/lame2/{/.}.mp3" ::: "${wavs[@]}")
+ours_dec=$(timed "$program_folder/ulvex-convert" -q -o "$work/ours-wav" "${mp3s[@]}")
+mpg123_seq=$(timed mpg123_each)
+mpg123_par=$(timed parallel --will-cite -j 2 mpg123 -q -w "$work/mpg1232/{/.}.wav" {} ::: "${mp3s[@]}")
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+printf '%-34s %8s %10s %10s\n' "" "seconds" "/ 1 by 1" "/ 2 at once"
+printf '%-34s %8s %10s %10s\n' "WAV -> MP3  ulvex-convert" "$ours_enc" "$(ratio "$ours_enc" "$lame_seq")" "$(ratio "$ours_enc" "$lame_par")"
+printf '%-34s %8s\n' "            lame, one by one" "$lame_seq"
+printf '%-34s %8s\n' "            lame, parallel -j 2" "$lame_par"
+printf '%-34s %8s %10s %10s\n' "MP3 -> WAV  ulvex-convert" "$ours_dec" "$(ratio "$ours_dec" "$mpg123_seq")" "$(ratio "$ours_dec" "$mpg123_par")"
+printf '%-34s %8s\n' "            mpg123 -w, one by one" "$mpg123_seq"
+printf '%-34s %8s\n' "            mpg123 -w, parallel -j 2" "$mpg123_par"
+for folder in ours-mp3 ours-wav; do
+  made=$(find "$work/$folder" -type f | wc -l)
+  [[ $made -eq $files ]] || echo "ulvex-convert wrote $made files into $folder instead of $files" >&2
+done
