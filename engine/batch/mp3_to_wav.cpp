@@ -20,6 +20,10 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
         tell(missingSourceMessage(source));
         return Next::advance;
     }
+    if (const auto why = protectedTarget(targetPath_)) {
+        reportError(kProtectedTargetError, *why);
+        return Next::advance;
+    }
     if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return Next::advance;
     try {
         Mp3Decoder& mp3 = decoder();

@@ -36,6 +36,10 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
             tell(missingSourceMessage(source));
             return finishWavItem();
         }
+        if (const auto why = protectedTarget(targetPath_)) {
+            reportError(kProtectedTargetError, *why);
+            return finishWavItem();
+        }
         if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return finishWavItem();
         return copyWavBlocks();
     } catch (const AudioError& error) {
@@ -69,12 +73,12 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
     int64_t total = 0;
     for (;;) {
         const std::vector<float> samples = audioRead_.ReadSamples(block);
-        if (samples.empty()) return finishWavItem();
+        if (samples.empty()) return finishWrittenWavItem();
         audioWrite_.WriteSamples(samples);
         total = std::min(total + static_cast<int64_t>(samples.size()), full);
         showProgress(percentOfElements(total, full));
         yieldToEvents(1);
-        if (total == full) return finishWavItem();
+        if (total == full) return finishWrittenWavItem();
         if (cancelRequested_) {
             closeWavItem();
             return Next::stop;
@@ -86,6 +90,11 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
 BatchConverter::Next BatchConverter::finishWavItem() {
     closeWavItem();
     return Next::advance;
+}
+
+BatchConverter::Next BatchConverter::finishWrittenWavItem() {
+    rememberWritten(targetPath_);
+    return finishWavItem();
 }
 
 void BatchConverter::closeWavItem() {
