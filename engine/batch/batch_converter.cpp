@@ -5,6 +5,10 @@
 #include "progress_math.h"
 #include "startup.h"
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 namespace ulvex {
 
 namespace {
@@ -56,14 +60,61 @@ bool BatchConverter::running() const {
 }
 
 void BatchConverter::startConversion() {
-    if (ended_ || running()) return;
-    currentIndex_ = 1;
-    cancelRequested_ = false;
-    const StackMark mark(onStack_);
-    try {
-        convertCurrentFile();
-    } catch (const BatchEnded&) {
+    if (ended_) return;
+    if (running()) {
+        // The movie is back at idle after a cancel: this start is meant, and comes once we unwind.
+        if (cancelRequested_) startPending_ = true;
+        return;
     }
+    do {
+        startPending_ = false;
+        currentIndex_ = 1;
+        cancelRequested_ = false;
+        written_.clear();
+        const StackMark mark(onStack_);
+        try {
+            convertCurrentFile();
+        } catch (const BatchEnded&) {
+        }
+    } while (startDueAfterUnwinding());
+}
+
+void BatchConverter::cancel() {
+    cancelRequested_ = true;
+    // Between two ticks nothing of the batch is on the stack: the item can end now.
+    if (!onStack_ && !ended_ && updateTimer_.enabled()) endCancelledDecode();
+}
+
+bool BatchConverter::startDueAfterUnwinding() {
+    if (ended_ || onStack_) return false;
+    if (cancelRequested_ && updateTimer_.enabled()) endCancelledDecode();
+    return std::exchange(startPending_, false) && !running();
+}
+
+void BatchConverter::endCancelledDecode() {
+    decoder_->CloseFile();
+    updateTimer_.setEnabled(false);
+}
+
+std::optional<std::string> BatchConverter::protectedTarget(const std::string& target) const {
+    namespace stdfs = std::filesystem;
+    std::error_code error;
+    if (!stdfs::exists(target, error)) return std::nullopt;
+    const stdfs::path canonical = stdfs::weakly_canonical(target, error);
+    if (written_.count(canonical.string())) return targetWrittenByBatch(target);
+    // Only a namesake can be the same file; the rest of the list costs a comparison of names.
+    const stdfs::path name = stdfs::path(target).filename();
+    for (const std::string& source : list_.entries()) {
+        const stdfs::path path(source);
+        if (path.filename() != name) continue;
+        if (path == target || stdfs::equivalent(path, target, error)) return targetIsListedSource(target);
+    }
+    return std::nullopt;
+}
+
+void BatchConverter::rememberWritten(const std::string& target) {
+    std::error_code error;
+    written_.insert(std::filesystem::weakly_canonical(target, error).string());
 }
 
 void BatchConverter::finishOutput() {
@@ -111,7 +162,14 @@ void BatchConverter::showProgress(int16_t percent) {
 void BatchConverter::updateTimer_Timer() {
     // A tick that comes while another is still letting events run would close the item twice.
     if (ended_ || onStack_) return;
-    const StackMark mark(onStack_);
+    {
+        const StackMark mark(onStack_);
+        tick();
+    }
+    if (startDueAfterUnwinding()) startConversion();
+}
+
+void BatchConverter::tick() {
     try {
         const auto done = [this] {
             const float fraction = decoder_->GetDone();
@@ -121,10 +179,7 @@ void BatchConverter::updateTimer_Timer() {
         showProgress(percentFromDone(done()));
         yieldToEvents(5);
         if (done() >= 1.0f) endDecodedItem();
-        if (cancelRequested_) {
-            decoder_->CloseFile();
-            updateTimer_.setEnabled(false);
-        }
+        if (cancelRequested_) endCancelledDecode();
     } catch (const BatchEnded&) {
     }
 }
@@ -135,6 +190,7 @@ void BatchConverter::endDecodedItem() {
         updateTimer_.setEnabled(false);
         reportError(-result, decoderErrorText(result) + ": " + sourcePath_);
     } else {
+        rememberWritten(targetPath_);
         showProgress(100);
         updateTimer_.setEnabled(false);
     }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace ulvex {
@@ -34,10 +35,12 @@ public:
     BatchConverter& operator=(const BatchConverter&) = delete;
 
     // "startconversion": converts the list from its first item. Ignored while a batch is running,
-    // so that a second start cannot reopen the objects the first one is writing with.
+    // so that a second start cannot reopen the objects the first one is writing with; after a cancel
+    // it is kept and runs as soon as the cancelled batch has unwound.
     void startConversion();
-    // "cancel": the running work stops at its next check.
-    void cancel() { cancelRequested_ = true; }
+    // "cancel": the running work stops at its next check; a decode waiting for its next tick ends at
+    // once, so that the movie, already back at idle, can start again.
+    void cancel();
     // For quitting: closes the output being written so that it stays a complete, playable file, and
     // ends the batch for good. Nothing of the batch runs afterwards; procedures on the stack return
     // at their next step. Keep the object alive until the command that called this has returned.
@@ -56,10 +59,18 @@ private:
     enum class Next { advance, stop };
 
     void convertCurrentFile();
+    // After the outermost procedure of the batch has returned: ends a cancelled decode and tells
+    // whether a start made meanwhile is due.
+    bool startDueAfterUnwinding();
+    void endCancelledDecode();
+    // Why the item must not write its existing target, or nothing when it may ask to.
+    std::optional<std::string> protectedTarget(const std::string& target) const;
+    void rememberWritten(const std::string& target);
     void advanceToNextFile();
     Next convertItem();
     void showProgress(int16_t percent);
     void updateTimer_Timer();
+    void tick();
     void endDecodedItem();
 
     Next convertMp3ToWav(const std::string& source);
@@ -69,6 +80,7 @@ private:
     Next convertWavToMp3(const std::string& source);
     Next copyWavBlocks();
     Next finishWavItem();
+    Next finishWrittenWavItem();
     void closeWavItem();
     std::optional<AudioError> closeWavObjects();
 
@@ -95,6 +107,8 @@ private:
     std::string targetPath_;
     bool onStack_ = false;  // a start or a tick is running
     bool ended_ = false;    // finishOutput ran
+    bool startPending_ = false;
+    std::set<std::string> written_;  // outputs of this batch, as canonical paths
 };
 
 }  // namespace ulvex

@@ -10,4 +10,10 @@ std::string missingSourceMessage(const std::string& source);
 std::string overwriteQuestion(const std::string& target);
 std::string errorReport(int32_t number, const std::string& description);
 
+// An item whose output would replace a file the batch still needs or has just made; reported with
+// this number ("File already exists") and no question.
+constexpr int32_t kProtectedTargetError = 58;
+std::string targetIsListedSource(const std::string& target);
+std::string targetWrittenByBatch(const std::string& target);
+
 }  // namespace ulvex

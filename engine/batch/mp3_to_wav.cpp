@@ -1,23 +1,21 @@
 #include "batch_converter.h"
 
 #include "batch_messages.h"
+#include "conversion_steps.h"
 #include "file_system.h"
 #include "output_path.h"
 
 namespace ulvex {
-
-namespace {
-
-// The level the gain brings the peak to, on the decoder's 24-bit scale.
-constexpr int32_t kGainTarget = 8388088;
-
-}  // namespace
 
 BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) {
     targetPath_ = outputPath(source, settings_, ".wav");
     sourcePath_ = source;
     if (!fs::fileExists(source)) {
         tell(missingSourceMessage(source));
+        return Next::advance;
+    }
+    if (const auto why = protectedTarget(targetPath_)) {
+        reportError(kProtectedTargetError, *why);
         return Next::advance;
     }
     if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return Next::advance;
@@ -42,12 +40,9 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
 
 float BatchConverter::normalisationGain(Mp3Decoder& mp3) {
     // The decoder forgot every peak when the output was opened: this file's own peak is scanned.
-    mp3.ScanPeaks(sourcePath_);
+    const float gain = work::normalisationGain(mp3, sourcePath_, settings_.wavNormalizeValue);
     throwIfEnded();  // the scan lets the event loop run
-    int32_t peak = mp3.GetPeakLevel();
-    if (peak == 0) peak = kGainTarget;
-    const float gain = static_cast<float>(static_cast<double>(kGainTarget) / peak);
-    return static_cast<float>(static_cast<double>(gain) * settings_.wavNormalizeValue / 100.0);
+    return gain;
 }
 
 Mp3Decoder& BatchConverter::decoder() {

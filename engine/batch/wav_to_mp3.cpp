@@ -1,31 +1,13 @@
 #include "batch_converter.h"
 
 #include "batch_messages.h"
+#include "conversion_steps.h"
 #include "file_system.h"
 #include "output_path.h"
-#include "progress_math.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <new>
 
 namespace ulvex {
-
-namespace {
-
-// The numbers and words the converter has always reported for these failures.
-AudioError overflowError() {
-    return AudioError(6, "Overflow");
-}
-AudioError outOfMemoryError() {
-    return AudioError(7, "Out of memory");
-}
-AudioError divisionByZeroError() {
-    return AudioError(11, "Division by zero");
-}
-
-}  // namespace
 
 BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) {
     targetPath_ = outputPath(source, settings_, ".mp3");
@@ -36,45 +18,29 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
             tell(missingSourceMessage(source));
             return finishWavItem();
         }
+        if (const auto why = protectedTarget(targetPath_)) {
+            reportError(kProtectedTargetError, *why);
+            return finishWavItem();
+        }
         if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return finishWavItem();
         return copyWavBlocks();
     } catch (const AudioError& error) {
         failure = error;
     } catch (const std::bad_alloc&) {
-        failure = outOfMemoryError();
+        failure = work::outOfMemoryError();
     }
     reportError(failure->number(), failure->what());
     return finishWavItem();
 }
 
 BatchConverter::Next BatchConverter::copyWavBlocks() {
-    audioRead_.OpenForReading(sourcePath_, 0, 1);
-    if (audioRead_.OpenStatus() < 0) throw AudioError(0, "");
-    const int64_t length = audioRead_.SampleCount();
-    const int32_t channels = audioRead_.ChannelCount();
-    if (channels < std::numeric_limits<int16_t>::min() || channels > std::numeric_limits<int16_t>::max())
-        throw overflowError();
-    audioWrite_.OpenForWriting(targetPath_, 0);
-    // Title, artist and the rest travel with the audio.
-    audioWrite_.SetTags(audioRead_.InfoTags());
-    if (channels == 0) throw divisionByZeroError();
-    // The data goes to the writer as it is, at its own rate and channel count.
-    audioWrite_.SetInputFormat(audioRead_.SampleRate(), channels);
-    const double exactBlock = 2.0 / channels * audioRead_.SampleRate();
-    if (!(exactBlock >= 1.0 && exactBlock <= std::numeric_limits<int32_t>::max())) throw overflowError();
-    const auto block = static_cast<int32_t>(std::nearbyint(exactBlock));
-
-    // Whole numbers: float totals stop counting exactly in long files and could end an item early.
-    const int64_t full = channels * length;
-    int64_t total = 0;
+    work::WavBlockCopy copy(audioRead_, audioWrite_, sourcePath_, targetPath_);
     for (;;) {
-        const std::vector<float> samples = audioRead_.ReadSamples(block);
-        if (samples.empty()) return finishWavItem();
-        audioWrite_.WriteSamples(samples);
-        total = std::min(total + static_cast<int64_t>(samples.size()), full);
-        showProgress(percentOfElements(total, full));
+        const auto block = copy.next();
+        if (!block) return finishWrittenWavItem();
+        showProgress(block->percent);
         yieldToEvents(1);
-        if (total == full) return finishWavItem();
+        if (block->last) return finishWrittenWavItem();
         if (cancelRequested_) {
             closeWavItem();
             return Next::stop;
@@ -86,6 +52,11 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
 BatchConverter::Next BatchConverter::finishWavItem() {
     closeWavItem();
     return Next::advance;
+}
+
+BatchConverter::Next BatchConverter::finishWrittenWavItem() {
+    rememberWritten(targetPath_);
+    return finishWavItem();
 }
 
 void BatchConverter::closeWavItem() {
