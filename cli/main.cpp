@@ -5,6 +5,7 @@
 #include "run_plan.h"
 #include "run_report.h"
 #include "settings_persistence.h"
+#include "temporary_output.h"
 
 #include <unistd.h>
 
@@ -26,8 +27,12 @@ constexpr int kExitUsage = 2;
 std::atomic<int> stopSignal{0};
 
 extern "C" void onStopSignal(int number) {
-    // A second Ctrl+C does not wait for the workers: unnamed temporaries vanish with the process.
-    if (stopSignal.exchange(number) != 0) _exit(128 + number);
+    // A second Ctrl+C does not wait for the workers: unnamed outputs vanish with the process, and
+    // hidden ones (where the file system has no unnamed files) are removed here.
+    if (stopSignal.exchange(number) != 0) {
+        work::TemporaryOutput::removeHiddenOutputsNow();
+        _exit(128 + number);
+    }
 }
 
 void catchStopSignals() {
@@ -90,7 +95,8 @@ int main(int argc, char** argv) {
         report.finish(false);
         return report.failures() ? kExitFailures : 0;
     }
-    const bool complete = runConversions(items, options.jobs > 0 ? options.jobs : defaultJobs(), report, stopSignal);
+    const bool complete =
+        runConversions(items, dialogs, options.jobs > 0 ? options.jobs : defaultJobs(), report, stopSignal);
     report.finish(!complete);
     if (!complete) return 128 + stopSignal.load();
     return report.failures() ? kExitFailures : 0;

@@ -74,9 +74,20 @@ void walk(const stdfs::path& folder, const std::optional<std::string>& outputDir
     }
 }
 
-std::vector<Found> findSources(const RunOptions& options) {
+// Relative paths are taken against the working folder, as the window takes its command line: the
+// output rules need a source's folder.
+std::string absolute(const std::string& path) {
+    std::error_code error;
+    const stdfs::path made = stdfs::absolute(path, error);
+    return error ? path : made.lexically_normal().string();
+}
+
+std::vector<Found> findSources(const RunOptions& givenOptions) {
+    RunOptions options = givenOptions;
+    if (options.outputDir) options.outputDir = absolute(*options.outputDir);
     std::vector<Found> found;
-    for (const std::string& path : options.paths) {
+    for (const std::string& given : options.paths) {
+        const std::string path = absolute(given);
         std::error_code error;
         const stdfs::file_status status = stdfs::status(path, error);
         if (error || !stdfs::exists(status)) {

@@ -8,6 +8,7 @@
 #include "headless_batch.h"
 #include "program_run.h"
 #include "scratch_environment.h"
+#include "settings_key.h"
 #include "settings_persistence.h"
 #include "tag_fixtures.h"
 
@@ -38,10 +39,10 @@ protected:
         sources_ = std::make_unique<TempDir>();
         fixtures::makeMusic(source("music.wav"), 44100, 2, 3.0);
         fixtures::makeMusic(source("mono22.wav"), 22050, 1, 2.0);
-        ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", source("music.wav"), source("music.mp3")}));
+        ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", source("music.wav"), source("song.mp3")}));
         ASSERT_TRUE(fixtures::run(
-            {"ffmpeg", "-v", "error", "-i", source("mono22.wav"), "-c:a", "mp2", "-b:a", "64k", source("mono22.mp2")}));
-        fixtures::writeBytes(source("tagged.mp3"), everyFieldId3v23Tag() + plainMp3());
+            {"ffmpeg", "-v", "error", "-i", source("mono22.wav"), "-c:a", "mp2", "-b:a", "64k", source("talk.mp2")}));
+        fixtures::writeBytes(source("id3.mp3"), everyFieldId3v23Tag() + readBytes(plainMp3()));
         const fixtures::Pcm pcm = fixtures::readWav(source("mono22.wav"));
         writeWavWithInfo(source("tagged.wav"), pcm, everyFieldInfo());
     }
@@ -89,7 +90,7 @@ struct OptionCase {
 
 TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
     const std::string wav = place("music.wav", "a.wav");
-    const std::string mp3 = place("music.mp3", "b.mp3");
+    const std::string mp3 = place("song.mp3", "b.mp3");
     const std::vector<OptionCase> cases{
         {"help", {"--help"}, 0, "Usage: ulvex-convert [OPTION]... PATH..."},
         {"help shows defaults", {"--help"}, 0, "(now: --cd)"},
@@ -150,10 +151,272 @@ TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
 TEST_F(ConvertProgramTest, DoubleDashEndsTheOptions) {
     const stdfs::path dir = work_.root() / "in";
     stdfs::create_directories(dir);
-    stdfs::copy_file(source("music.mp3"), dir / "--help.mp3");
+    stdfs::copy_file(source("song.mp3"), dir / "--help.mp3");
     const ProgramRun run = runProgram(kProgram, {"-n", "--", (dir / "--help.mp3").string()}, work_.root().string());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("--help.wav"), std::string::npos) << run.out;
+}
+
+// --- conversions -------------------------------------------------------------------------------
+
+const std::vector<std::string> kSixSources{"music.wav", "mono22.wav", "tagged.wav", "song.mp3", "talk.mp2", "id3.mp3"};
+
+TEST_F(ConvertProgramTest, FoldersAreMirroredUnderTheOutputFolder) {
+    place("music.wav", "My Music/Ärger Öl/track 1.WAV");
+    place("song.mp3", "My Music/b c.Mp3");
+    place("song.mp3", "My Music/sub dir/d.MPG");
+    place("talk.mp2", "My Music/x.mp2");
+    fixtures::writeBytes((work_.root() / "in/My Music/notes.txt").string(), "not taken by -r");
+    const std::string loose = place("mono22.wav", "loose.wav");
+    const Tree before = tree(work_.root() / "in");
+    const stdfs::path out = work_.root() / "out";
+
+    const ProgramRun run = convert({"-r", "-o", out.string(), (work_.root() / "in/My Music").string(), loose});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Tree written = tree(out);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : written) {
+        names.push_back(name);
+        EXPECT_GT(bytes.size(), 1000u) << name;
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"b c.wav", "loose.mp3", "sub dir/d.wav", "x.wav", "Ärger Öl/track 1.mp3"}));
+    EXPECT_NE(run.out.find("converted " + (work_.root() / "in/My Music/Ärger Öl/track 1.WAV").string() + " -> " +
+                           (out / "Ärger Öl/track 1.mp3").string() + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n5 converted, 0 exist, 0 failed\n"), std::string::npos) << run.out;
+    EXPECT_EQ(tree(work_.root() / "in"), before);
+}
+
+TEST_F(ConvertProgramTest, JunkFailsByNameAndTheRestIsConverted) {
+    const std::string good = place("song.mp3", "good.mp3");
+    const std::string wav = place("mono22.wav", "fine.wav");
+    const std::string junkMp3 = (work_.root() / "in/junk.mp3").string();
+    const std::string junkWav = (work_.root() / "in/junk.wav").string();
+    fixtures::writeBytes(junkMp3, repeated("no audio in here ", 500));
+    fixtures::writeBytes(junkWav, repeated("RIFF but not really ", 50));
+    const std::string unknown = place("song.mp3", "music.ogg");
+
+    const ProgramRun run = convert({junkMp3, good, junkWav, wav, unknown});
+
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& bad : {junkMp3, junkWav, unknown})
+        EXPECT_NE(run.err.find("failed " + bad), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("converted " + good + " -> "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 converted, 0 exist, 3 failed"), std::string::npos) << run.out;
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : tree(work_.root() / "in")) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"fine.mp3", "fine.wav", "good.mp3", "good.wav", "junk.mp3", "junk.wav",
+                                               "music.ogg"}));
+}
+
+TEST_F(ConvertProgramTest, ExistingOutputsAreLeftAloneAndReplacedWithForce) {
+    const std::string mp3 = place("song.mp3", "a.mp3");
+    const std::string wav = place("mono22.wav", "b.wav");
+    const std::string fresh = place("song.mp3", "fresh/a.mp3");
+    ASSERT_EQ(convert({fresh}).status, 0);
+    const std::string old = "an older file the user keeps";
+    fixtures::writeBytes((work_.root() / "in/a.wav").string(), old);
+    fixtures::writeBytes((work_.root() / "in/b.mp3").string(), old);
+
+    const ProgramRun kept = convert({mp3, wav});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("exists " + mp3 + " -> " + (work_.root() / "in/a.wav").string()), std::string::npos);
+    EXPECT_NE(kept.out.find("0 converted, 2 exist, 0 failed"), std::string::npos) << kept.out;
+    EXPECT_EQ(readBytes((work_.root() / "in/a.wav").string()), old);
+    EXPECT_EQ(readBytes((work_.root() / "in/b.mp3").string()), old);
+
+    const ProgramRun replaced = convert({"--overwrite", mp3, wav});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(replaced.out.find("2 converted, 0 exist, 0 failed"), std::string::npos) << replaced.out;
+    EXPECT_EQ(readBytes((work_.root() / "in/a.wav").string()), readBytes((work_.root() / "in/fresh/a.wav").string()));
+    EXPECT_NE(readBytes((work_.root() / "in/b.mp3").string()), old);
+    EXPECT_EQ(tree(work_.root() / "in").size(), 6u);
+}
+
+TEST_F(ConvertProgramTest, ATargetThatIsASourceOrWrittenTwiceIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // placed from the source of the same extension
+        std::vector<std::string> extra;  // options
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"each the other's target", {"s1/a.wav", "s1/a.mp3"}, {}, "the target is a source of this run"},
+        {"each the other's target, forced", {"s2/a.wav", "s2/a.mp3"}, {"-f"}, "the target is a source of this run"},
+        {"two sources, one target", {"s3/x.mp3", "s3/x.mp2"}, {"-f"}, "another source of this run has the same target"},
+        {"two folders into one",
+         {"s4/a/y.mp3", "s4/b/y.mp3"},
+         {"-o", "OUT"},
+         "another source of this run has the same"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.extra;
+        for (std::string& a : args)
+            if (a == "OUT") a = (work_.root() / "out").string();
+        for (const std::string& f : c.files) {
+            const std::string ext = stdfs::path(f).extension().string();
+            args.push_back(place(ext == ".wav" ? "music.wav" : ext == ".mp2" ? "talk.mp2" : "song.mp3", f));
+        }
+        const stdfs::path folder = work_.root() / "in" / stdfs::path(c.files[0]).begin()->string();
+        const Tree before = tree(folder);
+        const ProgramRun run = convert(args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        for (const std::string& f : c.files)
+            EXPECT_NE(run.err.find("failed " + (work_.root() / "in" / f).string() + " -> "), std::string::npos)
+                << c.name << "\n"
+                << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << "\n" << run.err;
+        EXPECT_EQ(tree(folder), before) << c.name;
+        EXPECT_FALSE(stdfs::exists(work_.root() / "out")) << c.name;
+    }
+}
+
+// On a terminal: the bar and the failures, no line per converted file.
+TEST_F(ConvertProgramTest, ATerminalGetsAProgressBarAndTheFailures) {
+    const std::string good = place("song.mp3", "good.mp3");
+    const std::string junk = (work_.root() / "in/junk.mp2").string();
+    fixtures::writeBytes(junk, repeated("no audio in here ", 500));
+    const std::string command = "'" + kProgram + "' '" + good + "' '" + junk + "'";
+    const ProgramRun run = runProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, work_.root().string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("\r["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/2  00:0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("failed " + junk + " -> "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("converted " + good), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 converted, 0 exist, 1 failed"), std::string::npos) << run.out;
+}
+
+// The folder holds the source and nothing of a conversion; an existing target keeps its bytes.
+TEST_F(ConvertProgramTest, AnInterruptLeavesNothingHalfMade) {
+    const stdfs::path folder = work_.root() / "long";
+    stdfs::create_directories(folder);
+    const std::string wav = (folder / "long.wav").string();
+    fixtures::makeMusic(wav, 44100, 2, 240.0);
+    struct Case {
+        int signal;
+        int status;
+        bool targetExists;
+    };
+    for (const Case c : {Case{SIGINT, 130, false}, Case{SIGTERM, 143, true}}) {
+        const std::string target = (folder / "long.mp3").string();
+        if (c.targetExists) fixtures::writeBytes(target, "kept");
+        const Tree before = tree(folder);
+        ProgramProcess process(kProgram, {"-f", "-j", "1", wav}, work_.root().string());
+        // Converting: the program has a file open in the folder other than its source.
+        bool writing = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!writing && std::chrono::steady_clock::now() < giveUp) {
+            std::error_code error;
+            for (const auto& fd : stdfs::directory_iterator("/proc/" + std::to_string(process.pid()) + "/fd", error)) {
+                const std::string open = stdfs::read_symlink(fd.path(), error).string();
+                if (open.rfind(folder.string() + "/", 0) == 0 && open != wav) writing = true;
+            }
+            if (!writing) std::this_thread::yield();
+        }
+        ASSERT_TRUE(writing) << "the conversion never began";
+        process.signal(c.signal);
+        const ProgramRun run = process.wait();
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+        EXPECT_EQ(tree(folder), before) << c.signal;
+        stdfs::remove(target);
+    }
+}
+
+TEST_F(ConvertProgramTest, OutputsAreTheSameBytesWhateverTheJobs) {
+    std::vector<std::string> files;
+    for (const std::string& name : kSixSources) files.push_back(place(name, name));
+    std::map<int, Tree> outputs;
+    for (const int jobs : {1, 4}) {
+        const stdfs::path out = work_.root() / ("out" + std::to_string(jobs));
+        std::vector<std::string> args{"-j", std::to_string(jobs), "-o", out.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const ProgramRun run = convert(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        outputs[jobs] = tree(out);
+    }
+    EXPECT_EQ(outputs[1].size(), kSixSources.size());
+    EXPECT_TRUE(outputs[1] == outputs[4]);
+}
+
+// The same sources through the window's batch (headless) and through ulvex-convert, the settings
+// given as options or saved in the store.
+TEST_F(ConvertProgramTest, OutputsAreTheWindowsForTheSameSettings) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        void (*change)(ConversionSettings&);
+        bool stored;  // the settings are saved in the store rather than given as options
+    };
+    const std::vector<Case> cases{
+        {"defaults", {}, [](ConversionSettings&) {}, false},
+        {"source's form, normalised",
+         {"--no-cd", "--normalize=50"},
+         [](ConversionSettings& s) {
+             s.wavDecodeToCD = false;
+             s.wavNormalize = true;
+             s.wavNormalizeValue = 50;
+         },
+         false},
+        {"voice preset", {"--preset", "voice"}, [](ConversionSettings& s) { s.mp3PresetType = 5; }, false},
+        {"manual",
+         {"--rate", "22050", "--bitrate", "64", "--mode", "mono"},
+         [](ConversionSettings& s) {
+             s.mp3SamplingFreq = 4;
+             s.mp3BitRateQuality = 6;
+             s.mp3ChannelMode = 0;
+         },
+         false},
+        {"saved in the store",
+         {},
+         [](ConversionSettings& s) {
+             s.mp3PresetType = 2;
+             s.wavDecodeToCD = false;
+             s.wavNormalize = true;
+             s.wavNormalizeValue = 80;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionSettings settings;
+        settings.mainDecodePath = work_.root().string();
+        c.change(settings);
+        FakeDialogs dialogs;
+        CustomRegistry registry(dialogs, "Ulvex Converter");
+        registry.createKey(settingsKeyPath);
+        writeSettings(registry, c.stored ? settings : ConversionSettings{});
+
+        const stdfs::path window = work_.root() / "window";
+        const stdfs::path command = work_.root() / "command";
+        std::vector<std::string> windowItems;
+        std::vector<std::string> args = c.args;
+        for (const std::string& name : kSixSources) {
+            stdfs::create_directories(window);
+            stdfs::create_directories(command);
+            stdfs::copy_file(source(name), window / name);
+            stdfs::copy_file(source(name), command / name);
+            windowItems.push_back((window / name).string());
+            args.push_back((command / name).string());
+        }
+        FakeEventLoop events;
+        const HeadlessRunResult batch =
+            runHeadlessBatch(windowItems, settings, events, std::chrono::milliseconds(3), std::chrono::minutes(2));
+        ASSERT_TRUE(batch.complete);
+        EXPECT_TRUE(batch.messages.empty()) << batch.messages.front();
+        const ProgramRun run = convert(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+
+        const Tree fromWindow = tree(window);
+        EXPECT_EQ(fromWindow.size(), 2 * kSixSources.size());
+        EXPECT_TRUE(fromWindow == tree(command));
+        stdfs::remove_all(window);
+        stdfs::remove_all(command);
+    }
 }
 
 }  // namespace
