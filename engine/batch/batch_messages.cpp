@@ -22,4 +22,8 @@ std::string targetWrittenByBatch(const std::string& target) {
     return "The output " + target + " was written earlier in this batch and is not overwritten.";
 }
 
+std::string targetAppeared(const std::string& target) {
+    return "The output " + target + " appeared while it was being converted and is not overwritten.";
+}
+
 }  // namespace ulvex

@@ -15,5 +15,9 @@ std::string errorReport(int32_t number, const std::string& description);
 constexpr int32_t kProtectedTargetError = 58;
 std::string targetIsListedSource(const std::string& target);
 std::string targetWrittenByBatch(const std::string& target);
+// A file that took the output's name while the item was being converted.
+std::string targetAppeared(const std::string& target);
+// The complete output could not be given its name ("Path/File access error").
+constexpr int32_t kOutputNotNamedError = 75;
 
 }  // namespace ulvex

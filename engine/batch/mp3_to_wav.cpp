@@ -18,7 +18,17 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
         reportError(kProtectedTargetError, *why);
         return Next::advance;
     }
-    if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return Next::advance;
+    const bool targetExists = fs::fileExists(targetPath_);
+    if (targetExists && !askOverwrite(targetPath_)) return Next::advance;
+    replaceTarget_ = targetExists;
+    if (workAhead_) {
+        current_ = takeJob(work::ItemKind::mpegToWav);
+        yieldToEvents(5);
+        updateTimer_.setEnabled(true);
+        // Work done ahead ends the item at the next turn of the event loop, not at the next tick.
+        if (current_->finished()) updateTimer_.tickSoon();
+        return Next::stop;
+    }
     try {
         Mp3Decoder& mp3 = decoder();
         mp3.CloseFile();

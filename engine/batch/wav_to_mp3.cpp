@@ -6,6 +6,7 @@
 #include "output_path.h"
 
 #include <new>
+#include <utility>
 
 namespace ulvex {
 
@@ -22,8 +23,10 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
             reportError(kProtectedTargetError, *why);
             return finishWavItem();
         }
-        if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return finishWavItem();
-        return copyWavBlocks();
+        const bool targetExists = fs::fileExists(targetPath_);
+        if (targetExists && !askOverwrite(targetPath_)) return finishWavItem();
+        replaceTarget_ = targetExists;
+        return workAhead_ ? convertWavJob() : copyWavBlocks();
     } catch (const AudioError& error) {
         failure = error;
     } catch (const std::bad_alloc&) {
@@ -43,6 +46,31 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
         if (block->last) return finishWrittenWavItem();
         if (cancelRequested_) {
             closeWavItem();
+            return Next::stop;
+        }
+        yieldToEvents(4);
+    }
+}
+
+BatchConverter::Next BatchConverter::convertWavJob() {
+    current_ = takeJob(work::ItemKind::wavToMp3);
+    // The same steps as the copy above, each block shown once the worker has written it.
+    for (size_t index = 0;; ++index) {
+        const auto block = current_->waitForBlock(index);
+        if (block) {
+            showProgress(block->percent);
+            yieldToEvents(1);
+        }
+        if (!block || block->last) {
+            const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
+            job->wait();
+            const std::vector<work::ItemFailure> failures = job->failures();
+            if (failures.empty()) nameOutput(*job);
+            for (const auto& failure : failures) reportError(failure.number, failure.description);
+            return Next::advance;
+        }
+        if (cancelRequested_) {
+            dropWork();
             return Next::stop;
         }
         yieldToEvents(4);

@@ -99,8 +99,12 @@ std::vector<ItemFailure> convertItem(ItemKind kind, const std::string& source, c
                                        : encodeWav(source, output, settings, progress, onBlock);
 }
 
-ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings)
-    : kind_(kind), source_(std::move(source)), target_(std::move(target)), settings_(std::move(settings)) {}
+ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings, Converter converter)
+    : kind_(kind),
+      source_(std::move(source)),
+      target_(std::move(target)),
+      settings_(std::move(settings)),
+      converter_(std::move(converter)) {}
 
 ItemJob::~ItemJob() = default;
 
@@ -127,7 +131,14 @@ void ItemJob::run() {
             blocks_.push_back(block);
             changed_.notify_all();
         });
-    if (!output) ::unlink(path.c_str());
+    if (!output) {
+        ::unlink(path.c_str());
+        // The report names the file the user knows of.
+        for (ItemFailure& failure : failures)
+            for (size_t at = failure.description.find(path); at != std::string::npos;
+                 at = failure.description.find(path, at + target_.size()))
+                failure.description.replace(at, path.size(), target_);
+    }
     // Only a complete output may be named later.
     if (progress_.cancelled() || !failures.empty()) output.reset();
     {

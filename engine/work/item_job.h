@@ -66,7 +66,13 @@ std::vector<ItemFailure> convertItem(ItemKind kind, const std::string& source, c
 // turn. Made by the thread that orders it, run by a worker (WorkPool), watched from any thread.
 class ItemJob {
 public:
-    ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings);
+    // What converts: convertItem, or a stand-in in tests.
+    using Converter = std::function<std::vector<ItemFailure>(
+        ItemKind, const std::string& source, const std::string& output, const ItemSettings&, ItemProgress&,
+        const std::function<void(const WavBlockCopy::Block&)>& onBlock)>;
+
+    ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings,
+            Converter converter = convertItem);
     ~ItemJob();
     ItemJob(const ItemJob&) = delete;
     ItemJob& operator=(const ItemJob&) = delete;
@@ -104,6 +110,7 @@ private:
     const std::string source_;
     const std::string target_;
     const ItemSettings settings_;
+    const Converter converter_;
     std::function<void()> onFinished_;
 
     ItemProgress progress_;

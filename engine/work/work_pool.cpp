@@ -23,14 +23,17 @@ WorkPool::~WorkPool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void WorkPool::submit(std::shared_ptr<ItemJob> job) {
+void WorkPool::submit(std::shared_ptr<ItemJob> job, bool first) {
     {
         const std::lock_guard lock(mutex_);
         if (stopping_) {
             job->cancel();
             return;
         }
-        queue_.push_back(std::move(job));
+        if (first)
+            queue_.push_front(std::move(job));
+        else
+            queue_.push_back(std::move(job));
     }
     wake_.notify_one();
 }

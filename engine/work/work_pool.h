@@ -23,7 +23,8 @@ public:
     WorkPool& operator=(const WorkPool&) = delete;
 
     int workers() const { return static_cast<int>(threads_.size()); }
-    void submit(std::shared_ptr<ItemJob> job);
+    // `first`: before everything queued, for the item the user is waiting for.
+    void submit(std::shared_ptr<ItemJob> job, bool first = false);
 
     // ULVEX_JOBS when it holds a whole number from 1 to 256, else the number of cores.
     static int workersFromEnvironment();
