@@ -5,7 +5,7 @@
 #include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
 #include "temporary_output.h"
-#include "work_pool.h"
+#include "work_ahead.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,20 +19,6 @@ namespace ulvex::cli {
 namespace {
 
 using Step = PlannedItem::Step;
-
-// Everything of the settings that shapes an output's bytes, the MP3 format as the window hands it
-// to its writer.
-work::ItemSettings itemSettings(const ConversionSettings& settings, Dialogs& dialogs) {
-    LameMp3Format format;
-    SndfileLameAudioFile writer;
-    applyMp3Settings(settings, format, writer, dialogs);
-    work::ItemSettings snapshot;
-    snapshot.wavDecodeToCD = settings.wavDecodeToCD;
-    snapshot.wavNormalize = settings.wavNormalize;
-    snapshot.wavNormalizeValue = settings.wavNormalizeValue;
-    snapshot.mp3 = format.settings();
-    return snapshot;
-}
 
 std::string failureText(const std::vector<work::ItemFailure>& failures) {
     std::string text;
@@ -51,14 +37,21 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
     std::mutex mutex;
     std::condition_variable changed;
     size_t finishedJobs = 0;  // under the mutex; wakes the loop below
-    // No more threads than items to convert.
+    // The MP3 format is the run's, applied as the window applies it before a batch; the window's
+    // work ahead takes its snapshot and runs the items. No more threads than items to convert.
+    LameMp3Format format;
+    {
+        SndfileLameAudioFile writer;
+        if (!items.empty()) applyMp3Settings(items.front().settings, format, writer, dialogs);
+    }
     const auto toConvert = std::count_if(items.begin(), items.end(), [](auto& i) { return i.step == Step::convert; });
-    work::WorkPool pool(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)));
+    const std::unique_ptr<WorkAhead> pool =
+        pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)), &format);
 
     std::vector<std::shared_ptr<work::ItemJob>> started(items.size());
     std::vector<std::string> notStarted(items.size());  // why an item could not be started
     // Finished outputs wait for their turn to be named: a few beyond the running ones at most.
-    const size_t ahead = 2 * static_cast<size_t>(jobs);
+    const size_t ahead = 2 * static_cast<size_t>(std::max(jobs, 1));
     size_t submitted = 0;
     size_t reported = 0;
     const auto submitAhead = [&] {
@@ -71,18 +64,14 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
                 notStarted[submitted] = "cannot make the output folder: " + error.message();
                 continue;
             }
-            auto job =
-                std::make_shared<work::ItemJob>(item.toMp3 ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav,
-                                                item.source, item.target, itemSettings(item.settings, dialogs));
-            job->setOnFinished([&] {
+            const auto kind = item.toMp3 ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav;
+            started[submitted] = pool->start(kind, item.source, item.target, pool->snapshot(item.settings), false, [&] {
                 {
                     const std::lock_guard lock(mutex);
                     ++finishedJobs;
                 }
                 changed.notify_all();
             });
-            pool.submit(job);
-            started[submitted] = std::move(job);
         }
     };
     // The item's line, its output named first; in plan order, whichever finished first.
