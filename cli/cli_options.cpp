@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include "index_tables.h"
 #include "settings_persistence.h"
 
 #include <getopt.h>

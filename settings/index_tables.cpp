@@ -1,3 +1,4 @@
+#include "index_tables.h"
 #include "settings_persistence.h"
 
 #include <array>

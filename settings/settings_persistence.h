@@ -5,7 +5,6 @@
 #include "dialogs.h"
 
 #include <functional>
-#include <span>
 
 namespace ulvex {
 
@@ -14,10 +13,6 @@ class Mp3Format;
 
 // The user's home folder: the output folder until the user picks another.
 std::string defaultOutputFolder();
-
-// The values the sampling-frequency and bitrate indexes stand for, in index order.
-std::span<const int32_t> frequencyTable();
-std::span<const int16_t> bitrateTable();
 
 // Hz for a sampling-frequency index; "Error in the frequency" and 0 outside the table.
 int32_t frequencyFromIndex(int16_t index, Dialogs& dialogs);
