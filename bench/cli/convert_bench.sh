@@ -2,19 +2,25 @@
 # ulvex-convert with its default jobs on 20 one-minute WAVs (to MP3) and 20 one-minute MP3s (to
 # WAV), beside the peer tools on the same files: lame and `mpg123 -w` run one after another, and
 # the same two at a time under GNU parallel. Prints the times and ratios. Run by hand on a release
-# build: bench/cli/convert_bench.sh [PROGRAM_FOLDER]   (default build/bin)
+# build: bench/cli/convert_bench.sh [PROGRAM_FOLDER]   (default build/bin; ULVEX_BENCH_FILES=N for
+# a quick look with fewer files)
 set -euo pipefail
 program_folder=$(realpath "${1:-build/bin}")
-files=20
+files=${ULVEX_BENCH_FILES:-20}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # An empty settings store: the window's defaults; the MP3 format is given to match lame's.
 export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
 
-now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-timed() { local start; start=$(now); "$@" >/dev/null; seconds "$start" "$(now)"; }
+# "WALL CPU": elapsed seconds, and user + system seconds of the command and its children.
+timed() {
+  local TIMEFORMAT='%R %U %S' times
+  times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk '{ printf "%.2f %.2f", $1, $2 + $3 }' <<<"$times"
+}
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
 
 echo "Making $files one-minute WAV files and $files one-minute MP3 files ..."
 mkdir -p "$work/in"
@@ -40,13 +46,17 @@ mpg123_seq=$(timed mpg123_each)
 mpg123_par=$(timed parallel --will-cite -j 2 mpg123 -q -w "$work/mpg1232/{/.}.wav" {} ::: "${mp3s[@]}")
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-printf '%-34s %8s %10s %10s\n' "" "seconds" "/ 1 by 1" "/ 2 at once"
-printf '%-34s %8s %10s %10s\n' "WAV -> MP3  ulvex-convert" "$ours_enc" "$(ratio "$ours_enc" "$lame_seq")" "$(ratio "$ours_enc" "$lame_par")"
-printf '%-34s %8s\n' "            lame, one by one" "$lame_seq"
-printf '%-34s %8s\n' "            lame, parallel -j 2" "$lame_par"
-printf '%-34s %8s %10s %10s\n' "MP3 -> WAV  ulvex-convert" "$ours_dec" "$(ratio "$ours_dec" "$mpg123_seq")" "$(ratio "$ours_dec" "$mpg123_par")"
-printf '%-34s %8s\n' "            mpg123 -w, one by one" "$mpg123_seq"
-printf '%-34s %8s\n' "            mpg123 -w, parallel -j 2" "$mpg123_par"
+row() { printf '%-34s %8s %8s %10s %10s\n' "$@"; }
+row "" "seconds" "CPU s" "/ 1 by 1" "/ 2 at once"
+row "WAV -> MP3  ulvex-convert" "$(wall "$ours_enc")" "$(cpu "$ours_enc")" \
+  "$(ratio "$(wall "$ours_enc")" "$(wall "$lame_seq")")" "$(ratio "$(wall "$ours_enc")" "$(wall "$lame_par")")"
+row "            lame, one by one" "$(wall "$lame_seq")" "$(cpu "$lame_seq")"
+row "            lame, parallel -j 2" "$(wall "$lame_par")" "$(cpu "$lame_par")"
+row "MP3 -> WAV  ulvex-convert" "$(wall "$ours_dec")" "$(cpu "$ours_dec")" \
+  "$(ratio "$(wall "$ours_dec")" "$(wall "$mpg123_seq")")" "$(ratio "$(wall "$ours_dec")" "$(wall "$mpg123_par")")"
+row "            mpg123 -w, one by one" "$(wall "$mpg123_seq")" "$(cpu "$mpg123_seq")"
+row "            mpg123 -w, parallel -j 2" "$(wall "$mpg123_par")" "$(cpu "$mpg123_par")"
+echo "(CPU s: user + system time of all processes; on a busy machine wall time exceeds CPU / cores.)"
 for folder in ours-mp3 ours-wav; do
   made=$(find "$work/$folder" -type f | wc -l)
   [[ $made -eq $files ]] || echo "ulvex-convert wrote $made files into $folder instead of $files" >&2
