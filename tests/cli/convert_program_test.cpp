@@ -295,7 +295,7 @@ TEST_F(ConvertProgramTest, AnInterruptLeavesNothingHalfMade) {
     const stdfs::path folder = work_.root() / "long";
     stdfs::create_directories(folder);
     const std::string wav = (folder / "long.wav").string();
-    fixtures::makeMusic(wav, 44100, 2, 240.0);
+    fixtures::makeMusic(wav, 44100, 2, 120.0);
     struct Case {
         int signal;
         int status;
