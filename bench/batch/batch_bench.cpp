@@ -109,7 +109,7 @@ double runEach(const std::vector<std::string>& items, const std::function<std::v
 std::string busyText(const Measured& measured) {
     std::string text;
     for (size_t i = 0; i < measured.busy.size(); ++i) {
-        char core[32];
+        char core[400];
         std::snprintf(core, sizeof core, "%score %zu %3.0f%%", i ? ", " : "", i, measured.busy[i]);
         text += core;
     }
