@@ -121,6 +121,16 @@ void line(const char* what, const Measured& measured) {
                 1000 * measured.seconds / kFiles, measured.cpuSeconds, busyText(measured).c_str());
 }
 
+void compare(const char* job, const char* peerName, const Measured& peer, const Measured& ahead, const Measured& one,
+             double goal) {
+    std::printf("%s\n", job);
+    line((std::string(peerName) + ", back to back").c_str(), peer);
+    line("batch, work ahead", ahead);
+    line("batch, ULVEX_JOBS=1", one);
+    std::printf("  ratio to %s: %.2f with work ahead (goal at most %.2f), %.2f with one worker\n", peerName,
+                ahead.seconds / peer.seconds, goal, one.seconds / peer.seconds);
+}
+
 }  // namespace
 
 int main() {
@@ -160,17 +170,7 @@ int main() {
 
     std::printf("\n%d files of %.0f s each, 44100 Hz stereo; work ahead on %u cores\n", kFiles, kSeconds,
                 std::thread::hardware_concurrency());
-    std::printf("MP3 -> WAV\n");
-    line("mpg123 -w, back to back", mpg123);
-    line("batch, work ahead", mp3Ahead);
-    line("batch, ULVEX_JOBS=1", mp3One);
-    std::printf("  ratio to mpg123 -w: %.2f with work ahead (goal at most 0.70), %.2f with one worker\n",
-                mp3Ahead.seconds / mpg123.seconds, mp3One.seconds / mpg123.seconds);
-    std::printf("WAV -> MP3 (128 kbit/s joint stereo)\n");
-    line("lame, back to back", lame);
-    line("batch, work ahead", wavAhead);
-    line("batch, ULVEX_JOBS=1", wavOne);
-    std::printf("  ratio to lame: %.2f with work ahead (goal at most 0.55), %.2f with one worker\n",
-                wavAhead.seconds / lame.seconds, wavOne.seconds / lame.seconds);
+    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, 0.70);
+    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.55);
     return 0;
 }

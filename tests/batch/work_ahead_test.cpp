@@ -102,29 +102,21 @@ TEST_P(WorkAheadWalkTest, WalksTheListAsWithoutIt) {
     work.read.delivered = 88200;
     std::filesystem::remove(pathOf("e.wav"));
     createFile(pathOf("e.wav"));
-    FakeEventLoop loop;
-    Trace lines{loop};
-    FakeMovieHost movieHost;
-    TracedMovie tracedMovie{movieHost, lines};
-    FakeDialogs boxes;
-    boxes.answers = {MessageAnswer::No, MessageAnswer::Yes};
-    TracedDialogs tracedBoxes{boxes, lines};
-    FakeUpdateTimer ticks;
-    TracedTimer tracedTicks{ticks, lines};
-    FakeAudioFile unusedRead{"read", lines};
-    FakeAudioFile unusedWrite{"write", lines};
-    FakeDecoderScript script;
+    FakeBatchParts parts;
+    parts.dialogsFake.answers = {MessageAnswer::No, MessageAnswer::Yes};
     BatchConverter driver{list,
                           settings,
-                          tracedMovie,
-                          tracedBoxes,
-                          loop,
-                          tracedTicks,
-                          unusedRead,
-                          unusedWrite,
-                          FakeMp3Decoder::factory(script, lines),
+                          parts.movie,
+                          parts.dialogs,
+                          parts.events,
+                          parts.timer,
+                          parts.audioRead,
+                          parts.audioWrite,
+                          FakeMp3Decoder::factory(parts.decoderScript, parts.trace),
                           std::move(ahead)};
-    EXPECT_EQ(walk(driver, loop, lines, ticks), without);
+    EXPECT_EQ(walk(driver, parts.events, parts.trace, parts.timerFake), without);
+    // The driver's own codec objects were never used.
+    EXPECT_EQ(parts.audioWrite.written, 0);
     EXPECT_GT(work.started, 0);
     // "No" kept the old file; no temporary file is left anywhere.
     std::ifstream kept(pathOf("d.mp3"));
