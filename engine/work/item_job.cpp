@@ -126,7 +126,7 @@ void ItemJob::run() {
         path = (target.parent_path() / ("." + target.filename().string() + ".ulvex-unwritable")).string();
     }
     std::vector<ItemFailure> failures =
-        convertItem(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
+        converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
             const std::lock_guard lock(mutex_);
             blocks_.push_back(block);
             changed_.notify_all();

@@ -271,30 +271,12 @@ TEST_F(BatchEndToEndTest, MissingOutputFolderIsReportedPerItem) {
 // The batch as the window runs it: work ahead on two workers, outputs named only at their turn.
 class WorkAheadTest : public BatchEndToEndTest {
 protected:
-    struct Run {
-        FileList list;
-        FakeMovieHost movie;
-        FakeDialogs dialogs;
-        HeadlessTimer timer;
-        SndfileLameAudioFile audioRead;
-        SndfileLameAudioFile audioWrite;
-        LameMp3Format format;
-        ConversionSettings settings;
-    };
-    // The driver keeps the settings by reference, as the window's: they live in the run.
-    std::unique_ptr<BatchConverter> batchFor(Run& run, const std::vector<std::string>& items,
-                                             const ConversionSettings& settings) {
-        for (const auto& item : items) run.list.Add(item);
-        run.settings = settings;
-        applyMp3Settings(settings, run.format, run.audioWrite, run.dialogs);
-        return std::make_unique<BatchConverter>(
-            run.list, run.settings, run.movie, run.dialogs, events_, run.timer, run.audioRead, run.audioWrite,
-            [this] { return std::make_unique<PelluxMp3Decoder>(events_); }, pooledWorkAhead(2, &run.format));
+    using Run = HeadlessBatch;
+    // Two workers, whatever the machine: the work ahead is really ahead.
+    std::unique_ptr<Run> batchFor(const std::vector<std::string>& items, const ConversionSettings& settings) {
+        return std::make_unique<Run>(items, settings, events_, 2);
     }
-    static void runToTheEnd(Run& run) {
-        for (int tick = 0; tick < 20000 && run.timer.enabled(); ++tick)
-            run.timer.waitAndTick(std::chrono::milliseconds(3));
-    }
+    static void runToTheEnd(Run& run) { run.runToTheEnd(std::chrono::milliseconds(3), std::chrono::minutes(1)); }
     std::set<std::string> outputs() const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(out_.path()))
@@ -316,12 +298,12 @@ TEST_F(WorkAheadTest, FinishOutputWhileWorkingLeavesNothingAndTheOldTargetWhole)
     std::filesystem::create_directory(sources);
     makeLong(sources + "/long.wav", sources + "/long.mp3");
     fixtures::writeBytes(out_.file("long.wav"), "the old file");
-    Run run;
-    run.dialogs.answers = {MessageAnswer::Yes};
-    const auto batch = batchFor(run, {sources + "/long.mp3", sources + "/long.wav"}, toOutputFolder());
-    batch->startConversion();
-    ASSERT_EQ(run.dialogs.messages.size(), 1u);  // the question, answered Yes
-    batch->finishOutput();
+    const auto run = batchFor({sources + "/long.mp3", sources + "/long.wav"}, toOutputFolder());
+    BatchConverter& batch = *run->batch;
+    run->dialogs.answers = {MessageAnswer::Yes};
+    batch.startConversion();
+    ASSERT_EQ(run->dialogs.messages.size(), 1u);  // the question, answered Yes
+    batch.finishOutput();
     EXPECT_EQ(outputs(), (std::set<std::string>{"in", "long.wav"}));
     EXPECT_EQ(fixtures::readBytes(out_.file("long.wav")), "the old file");
 }
@@ -330,15 +312,15 @@ TEST_F(WorkAheadTest, FinishOutputDuringAWavItemLeavesNothing) {
     const std::string sources = out_.file("in");
     std::filesystem::create_directory(sources);
     makeLong(sources + "/long.wav", "");
-    Run run;
-    const auto batch = batchFor(run, {sources + "/long.wav"}, toOutputFolder());
+    const auto run = batchFor({sources + "/long.wav"}, toOutputFolder());
+    BatchConverter& batch = *run->batch;
     // Ten blocks in: half a second each.
-    events_.at(9 + 10 * 11, [&batch] { batch->finishOutput(); });
-    batch->startConversion();
+    events_.at(9 + 10 * 11, [&batch] { batch.finishOutput(); });
+    batch.startConversion();
     EXPECT_TRUE(events_.scheduled.empty());
     EXPECT_EQ(outputs(), std::set<std::string>{"in"});
-    EXPECT_FALSE(batch->running());
-    EXPECT_EQ(run.movie.variables.count("_root.conversionComplete"), 0u);
+    EXPECT_FALSE(batch.running());
+    EXPECT_EQ(run->movie.variables.count("_root.conversionComplete"), 0u);
 }
 
 // Six blocks of three seconds of stereo: 9 yields before the first, 11 after each but the last (7).
@@ -351,37 +333,37 @@ TEST_F(WorkAheadTest, CancelKeepsOnlyTheItemsReachedAndTheWorkAheadLeavesNoTrace
         std::filesystem::create_directories(out_.file("in"));
         std::filesystem::copy_file(file("stereo16.wav"), items.back());
     }
-    Run run;
-    const auto batch = batchFor(run, items, toOutputFolder());
-    events_.at(kYieldsPerWavItem + 9 + 3, [&batch] { batch->cancel(); });  // in b's first block
-    batch->startConversion();
+    const auto run = batchFor(items, toOutputFolder());
+    BatchConverter& batch = *run->batch;
+    events_.at(kYieldsPerWavItem + 9 + 3, [&batch] { batch.cancel(); });  // in b's first block
+    batch.startConversion();
     EXPECT_EQ(outputs(), (std::set<std::string>{"a.mp3", "in"}));
     EXPECT_EQ(probe(out_.file("a.mp3"), scratch()).codec, "mp3");
-    EXPECT_FALSE(batch->running());
+    EXPECT_FALSE(batch.running());
 }
 
 TEST_F(WorkAheadTest, NoKeepsTheExistingFileByteIdenticalThoughItsWorkWasDone) {
     fixtures::writeBytes(out_.file("mono22.wav"), "keep me");
-    Run run;
-    run.dialogs.answers = {MessageAnswer::No};
-    const auto batch = batchFor(run, {file("stereo16.wav"), file("mono22.mp2"), file("mpeg25.mp3")}, toOutputFolder());
-    batch->startConversion();
-    runToTheEnd(run);
+    const auto run = batchFor({file("stereo16.wav"), file("mono22.mp2"), file("mpeg25.mp3")}, toOutputFolder());
+    BatchConverter& batch = *run->batch;
+    run->dialogs.answers = {MessageAnswer::No};
+    batch.startConversion();
+    runToTheEnd(*run);
     EXPECT_EQ(fixtures::readBytes(out_.file("mono22.wav")), "keep me");
     EXPECT_EQ(outputs(), (std::set<std::string>{"mono22.wav", "mpeg25.wav", "stereo16.mp3"}));
-    EXPECT_EQ(run.movie.variables["_root.conversionComplete"], "true");
+    EXPECT_EQ(run->movie.variables["_root.conversionComplete"], "true");
 }
 
 // Work ahead made with the settings before the change is redone for the items not yet reached.
 TEST_F(WorkAheadTest, SettingsChangedMidBatchReachTheItemsAfter) {
-    Run run;
     ConversionSettings asSource = toOutputFolder();
     asSource.wavDecodeToCD = false;
-    const auto batch = batchFor(run, {file("mono22.mp2"), file("mpeg25.mp3")}, asSource);
+    const auto run = batchFor({file("mono22.mp2"), file("mpeg25.mp3")}, asSource);
+    BatchConverter& batch = *run->batch;
     // 14 yields up to the first item's timer; its first tick shows progress, then the movie speaks.
-    events_.at(14 + 8, [&run] { run.settings.wavDecodeToCD = true; });
-    batch->startConversion();
-    runToTheEnd(run);
+    events_.at(14 + 8, [&run] { run->settings.wavDecodeToCD = true; });
+    batch.startConversion();
+    runToTheEnd(*run);
     const MediaInfo first = probe(out_.file("mono22.wav"), scratch());
     const MediaInfo second = probe(out_.file("mpeg25.wav"), scratch());
     EXPECT_EQ(first.rate, 22050);

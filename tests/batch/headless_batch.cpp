@@ -29,34 +29,34 @@ void HeadlessTimer::waitAndTick(std::chrono::steady_clock::duration pause) {
     if (enabled_ && handler_) handler_();
 }
 
-HeadlessRunResult runHeadlessBatch(const std::vector<std::string>& items, const ConversionSettings& settings,
-                                   EventLoop& events, std::chrono::steady_clock::duration tick,
-                                   std::chrono::steady_clock::duration giveUp, int jobs) {
-    FileList list;
+HeadlessBatch::HeadlessBatch(const std::vector<std::string>& items, const ConversionSettings& startSettings,
+                             EventLoop& events, int jobs)
+    : settings(startSettings) {
     for (const auto& item : items) list.Add(item);
-    FakeMovieHost movie;
-    FakeDialogs dialogs;
-    HeadlessTimer timer;
-    SndfileLameAudioFile audioRead;
-    SndfileLameAudioFile audioWrite;
-    LameMp3Format format;
     applyMp3Settings(settings, format, audioWrite, dialogs);
-    BatchConverter batch(
+    batch = std::make_unique<BatchConverter>(
         list, settings, movie, dialogs, events, timer, audioRead, audioWrite,
         [&events] { return std::make_unique<PelluxMp3Decoder>(events); },
         jobs >= 0 ? pooledWorkAhead(jobs, &format) : nullptr);
+}
+
+void HeadlessBatch::runToTheEnd(std::chrono::steady_clock::duration tick, std::chrono::steady_clock::duration giveUp) {
+    const auto start = std::chrono::steady_clock::now();
+    while (timer.enabled() && std::chrono::steady_clock::now() - start <= giveUp) timer.waitAndTick(tick);
+}
+
+HeadlessRunResult runHeadlessBatch(const std::vector<std::string>& items, const ConversionSettings& settings,
+                                   EventLoop& events, std::chrono::steady_clock::duration tick,
+                                   std::chrono::steady_clock::duration giveUp, int jobs) {
+    HeadlessBatch run(items, settings, events, jobs);
     HeadlessRunResult result;
     const auto start = std::chrono::steady_clock::now();
-    batch.startConversion();
-    while (timer.enabled()) {
-        result.elapsed = std::chrono::steady_clock::now() - start;
-        if (result.elapsed > giveUp) break;
-        timer.waitAndTick(tick);
-    }
+    run.batch->startConversion();
+    run.runToTheEnd(tick, giveUp);
     result.elapsed = std::chrono::steady_clock::now() - start;
-    result.finished = !timer.enabled();
-    result.complete = movie.variables["_root.conversionComplete"] == "true";
-    for (const auto& shown : dialogs.messages) result.messages.push_back(shown.text);
+    result.finished = !run.timer.enabled();
+    result.complete = run.movie.variables["_root.conversionComplete"] == "true";
+    for (const auto& shown : run.dialogs.messages) result.messages.push_back(shown.text);
     return result;
 }
 

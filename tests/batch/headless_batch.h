@@ -1,12 +1,19 @@
 #pragma once
 
+#include "batch_converter.h"
 #include "conversion_settings.h"
 #include "event_loop.h"
+#include "fake_dialogs.h"
+#include "fake_movie_host.h"
+#include "file_list.h"
+#include "lame_mp3_format.h"
+#include "sndfile_lame_audio_file.h"
 #include "update_timer.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +54,25 @@ private:
     std::mutex mutex_;
     std::condition_variable asked_;
     bool soon_ = false;
+};
+
+// The objects of one headless batch, for tests that drive it themselves. The driver keeps the list
+// and the settings by reference, as the window's: they live here. `jobs` as above.
+struct HeadlessBatch {
+    HeadlessBatch(const std::vector<std::string>& items, const ConversionSettings& startSettings, EventLoop& events,
+                  int jobs);
+    // Ticks until the timer is off, or the give-up time has passed.
+    void runToTheEnd(std::chrono::steady_clock::duration tick, std::chrono::steady_clock::duration giveUp);
+
+    FileList list;
+    ConversionSettings settings;
+    FakeMovieHost movie;
+    FakeDialogs dialogs;
+    HeadlessTimer timer;
+    SndfileLameAudioFile audioRead;
+    SndfileLameAudioFile audioWrite;
+    LameMp3Format format;
+    std::unique_ptr<BatchConverter> batch;
 };
 
 }  // namespace ulvex::testing

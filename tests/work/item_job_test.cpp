@@ -1,5 +1,6 @@
 #include "item_job.h"
 #include "codec_fixtures.h"
+#include "folder_names.h"
 #include "mp3_decoder.h"
 #include "work_pool.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 using fixtures::readBytes;
 using fixtures::TempDir;
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
 
 class ItemJobTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "temporary_output.h"
 #include "codec_fixtures.h"
+#include "folder_names.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@ namespace {
 using fixtures::readBytes;
 using fixtures::TempDir;
 using fixtures::writeBytes;
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
 
 // Every case runs with the unnamed file and with the hidden name of file systems without O_TMPFILE.
 class TemporaryOutputTest : public ::testing::TestWithParam<bool> {
