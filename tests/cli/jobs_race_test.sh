@@ -15,5 +15,5 @@ status=0
   "$scratch/junk.mp3" >"$scratch/said" 2>&1 || status=$?
 cat "$scratch/said"
 [[ $status -eq 1 ]] || { echo "exit status $status, expected 1 (the junk file)"; exit 1; }
-! grep -q ThreadSanitizer "$scratch/said"
+if grep -q ThreadSanitizer "$scratch/said"; then echo "ThreadSanitizer reported"; exit 1; fi
 [[ $(find "$scratch/out" -type f | wc -l) -eq 6 ]]
