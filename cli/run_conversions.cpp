@@ -79,17 +79,18 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
         const PlannedItem& item = items[i];
         if (item.step != Step::convert) return report.itemDone(item, item.step, item.reason);
         if (!notStarted[i].empty()) return report.itemDone(item, Step::failed, notStarted[i]);
-        work::ItemJob& job = *started[i];
-        std::string failure = failureText(job.failures());
+        // Done with here: its temporary output is named or dropped now, not at the end of the run.
+        const std::shared_ptr<work::ItemJob> job = std::move(started[i]);
+        std::string failure = failureText(job->failures());
         if (failure.empty()) {
             try {
-                if (job.commit(item.replaces) == work::TemporaryOutput::Commit::targetExists)
+                // A target that appeared while the item was converted is left as the user's.
+                if (job->commit(item.replaces) == work::TemporaryOutput::Commit::targetExists)
                     return report.itemDone(item, Step::exists, "");
             } catch (const std::system_error& error) {
                 failure = "cannot name the output: " + error.code().message();
             }
         }
-        started[i].reset();
         report.itemDone(item, failure.empty() ? Step::convert : Step::failed, failure);
     };
     const auto ready = [&](size_t i) {
