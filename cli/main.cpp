@@ -55,6 +55,14 @@ public:
     std::string pickFolder(const std::string&, const std::string&) override { return ""; }
 };
 
+// A full disk or a closed pipe must not pass for success.
+int outputWritten() {
+    std::cout.flush();
+    if (std::cout) return 0;
+    std::cerr << "ulvex-convert: write error\n";
+    return kExitFailures;
+}
+
 int defaultJobs() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -72,10 +80,10 @@ int main(int argc, char** argv) {
     switch (parsed.action) {
         case ParseAction::help:
             std::cout << helpText(stored, defaultJobs());
-            return 0;
+            return outputWritten();
         case ParseAction::version:
             std::cout << versionText();
-            return 0;
+            return outputWritten();
         case ParseAction::usageError:
             if (!parsed.error.empty()) std::cerr << "ulvex-convert: " << parsed.error << '\n';
             std::cerr << "Try 'ulvex-convert --help' for more information.\n";

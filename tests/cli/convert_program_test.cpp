@@ -143,6 +143,11 @@ TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
             EXPECT_EQ(run.out, "") << c.name;
         }
     }
+    // Help that cannot be written does not pass for success.
+    const ProgramRun full =
+        runProgram("/bin/sh", {"-c", "'" + kProgram + "' --help >/dev/full"}, work_.root().string());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "ulvex-convert: write error\n");
     // Nothing above wrote anything: each was a dry run or a usage error.
     EXPECT_EQ(tree(work_.root() / "in").size(), 2u);
     EXPECT_FALSE(stdfs::exists(work_.root() / "o"));
