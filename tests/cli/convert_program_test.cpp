@@ -91,9 +91,19 @@ struct OptionCase {
 TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
     const std::string wav = place("music.wav", "a.wav");
     const std::string mp3 = place("song.mp3", "b.mp3");
+    // The window saved a preset and normalisation: they are the defaults, and no option changes them.
+    FakeDialogs dialogs;
+    CustomRegistry registry(dialogs, "Ulvex Converter");
+    registry.createKey(settingsKeyPath);
+    ConversionSettings saved;
+    saved.mp3PresetType = 3;
+    saved.wavNormalize = true;
+    saved.wavNormalizeValue = 70;
+    writeSettings(registry, saved);
     const std::vector<OptionCase> cases{
         {"help", {"--help"}, 0, "Usage: ulvex-convert [OPTION]... PATH..."},
-        {"help shows defaults", {"--help"}, 0, "(now: --cd)"},
+        {"help shows the saved preset", {"--help"}, 0, "(now: --preset extreme)"},
+        {"help shows the saved level", {"--help"}, 0, "(now: --normalize=70)"},
         {"version", {"--version"}, 0, "ulvex-convert (Ulvex Converter) "},
         {"recursive", {"-n", "-r", stdfs::path(wav).parent_path().string()}, 0, "dry run: 2 to convert"},
         {"output dir", {"-n", "--output-dir", (work_.root() / "o").string(), "MP3"}, 0, "/o/b.wav"},
@@ -148,6 +158,9 @@ TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
         runProgram("/bin/sh", {"-c", "'" + kProgram + "' --help >/dev/full"}, work_.root().string());
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "ulvex-convert: write error\n");
+    ConversionSettings after;
+    readSettings(registry, after);
+    EXPECT_EQ(after, saved);
     // Nothing above wrote anything: each was a dry run or a usage error.
     EXPECT_EQ(tree(work_.root() / "in").size(), 2u);
     EXPECT_FALSE(stdfs::exists(work_.root() / "o"));
