@@ -36,7 +36,7 @@ needs() {  # package, why
     fail "Depends lacks $1 ($2)"
 }
 # Nothing runs at installation or removal, so removing leaves only what dpkg itself removes.
-extra=$(ls "$work/control" | grep -vx -e control -e md5sums)
+extra=$(find "$work/control" -mindepth 1 ! -name control ! -name md5sums -printf '%f ')
 [[ -z $extra ]] || fail "maintainer files in the package: $extra"
 
 # Every library a binary links, from the package that has it on this system.
