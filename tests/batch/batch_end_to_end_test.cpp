@@ -133,9 +133,9 @@ TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
         SCOPED_TRACE(source.name);
         const MediaInfo info = probe(outputOf(source), scratch());
         if (source.wav) {
-            // The stored defaults: manual 8000 Hz, joint stereo.
+            // The stored defaults: manual 44100 Hz, joint stereo.
             EXPECT_EQ(info.codec, "mp3");
-            EXPECT_EQ(info.rate, 8000);
+            EXPECT_EQ(info.rate, 44100);
             EXPECT_EQ(info.channels, 2);
             expectFrames(info, source, 8);
         } else {

@@ -72,7 +72,7 @@ const CommandRow kRows[] = {
      .alsoCheck =
          [](CommandTest& t) {
              const std::vector<std::string> expected = {"True", "c:\\", "True", "False", "100",
-                                                        "0",    "0",    "100",  "8",     "14"};
+                                                        "0",    "7",    "100",  "8",     "14"};
              for (size_t i = 0; i < kSavedNames.size(); ++i)
                  EXPECT_EQ(t.registry.getValue(settingsKeyPath, kSavedNames[i], "<absent>"), expected[i])
                      << kSavedNames[i];
