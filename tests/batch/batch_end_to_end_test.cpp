@@ -262,7 +262,7 @@ TEST_F(BatchEndToEndTest, MissingOutputFolderIsReportedPerItem) {
     const std::vector<std::string> messages = convert({file("stereo44.mp3"), file("stereo16.wav")}, settings);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Erro No4occured. Error Description " + decoderErrorText(kDecoderOutputUnwritable) + ": " +
-                               file("stereo44.mp3"));
+                               out_.file("gone/stereo44.wav"));
     EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
 }
 
