@@ -133,7 +133,7 @@ void BatchConverter::endDecodedItem() {
     const int32_t result = decoder_->CloseFile();
     if (result < 0) {
         updateTimer_.setEnabled(false);
-        reportError(-result, decoderErrorText(result) + ": " + sourcePath_);
+        reportError(-result, decodeFailureText(result, sourcePath_, targetPath_));
     } else {
         showProgress(100);
         updateTimer_.setEnabled(false);

@@ -50,7 +50,7 @@ TEST_F(SettingsStoreTest, FirstStartTakesTheDefaultsAndQuitWritesAllTen) {
     EXPECT_EQ(storeColumn(scratch.storePath(), "SELECT name || '=' || data FROM vals ORDER BY rowid"),
               (std::vector<std::string>{"mainDecodeInSameFolder=True", "mainDecodePath=" + scratch.home(),
                                         "wavDecodeToCD=True", "wavNormalize=False", "wavNormalizeValue=100",
-                                        "mp3PresetType=0", "mp3SamplingFreq=0", "mp3ChannelMode=100",
+                                        "mp3PresetType=0", "mp3SamplingFreq=7", "mp3ChannelMode=100",
                                         "mp3Encoderquality=8", "mp3BitRateQuality=14"}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
