@@ -13,6 +13,10 @@ enum DecoderResult : int32_t {
     kDecoderNotMpeg = -3,           // no MPEG audio in the source
     kDecoderOutputUnwritable = -4,  // the WAV cannot be created
     kDecoderWriteFailed = -5,       // writing the WAV failed (disk full, ...)
+    kDecoderWavTooLong = -6,        // the audio does not fit even a 64-bit WAV
+    // Reading the source failed part-way: kDecoderReadFailed - errno (down to kDecoderReadFailedLast).
+    kDecoderReadFailed = -1000,
+    kDecoderReadFailedLast = -1000 - 4095,
 };
 
 // A sentence for the user, for a DecoderResult.
