@@ -21,8 +21,8 @@ struct OpenFileRequest {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual MessageAnswer messageBox(const std::string& text, const std::string& caption,
-                                     MessageButtons buttons, MessageIcon icon) = 0;
+    virtual MessageAnswer messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                     MessageIcon icon) = 0;
     // The dialog's file-name text: one full path, or for several files the folder followed by
     // the file names, the parts separated by NUL characters; folder + "/" + name is each file's
     // full path (files from several folders: an empty folder and the paths below the root).
