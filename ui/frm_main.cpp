@@ -5,6 +5,8 @@
 #include "startup.h"
 #include "text_values.h"
 
+#include <utility>
+
 namespace ulvex {
 
 namespace {
@@ -60,11 +62,35 @@ void frmMain::releaseObjects() {
 }
 
 void frmMain::startConversion() {
+    addWaitingFiles();
     if (batch_) batch_->startConversion();
 }
 
 void frmMain::cancelConversion() {
     if (batch_) batch_->cancel();
+    // The movie is back at the list; the batch stops at its next check and converts nothing more.
+    addWaitingFiles();
+}
+
+void frmMain::acknowledgeFinished() {
+    addWaitingFiles();
+    fileList_.updateFlashList();
+}
+
+void frmMain::filesFromAnotherStart(const TextArray& files) {
+    if (batch_ && batch_->running() && !batch_->cancelRequested()) {
+        // The batch walks the list as it stands: files added now would be converted in this run.
+        waitingFiles_.push_back(files);
+        return;
+    }
+    fileList_.addFromAnotherStart(files);
+}
+
+void frmMain::addWaitingFiles() {
+    if (waitingFiles_.empty() || (batch_ && batch_->running() && !batch_->cancelRequested())) return;
+    for (const TextArray& files : std::exchange(waitingFiles_, {})) fileList_.addCommandLineFiles(files);
+    fileList_.updateFlashList();
+    fileList_.reportRefused();
 }
 
 void frmMain::dragWindow() {

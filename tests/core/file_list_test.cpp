@@ -66,13 +66,15 @@ TEST_F(FileListTest, RemoveSelectedFileFollowsTheMoviesPosition) {
         {"first", {"/a", "/b"}, "0", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
         {"second", {"/a", "/b"}, "1", {"/a"}, {{kFileString, "/a"}, {kCount, "1"}}},
         {"only_entry_empties_and_clears", {"/a"}, "0", {}, {{kClear, "true"}}},
-        {"beyond_the_list_removes_nothing_but_resends", {"/a", "/b"}, "7", {"/a", "/b"},
+        {"beyond_the_list_removes_nothing_but_resends",
+         {"/a", "/b"},
+         "7",
+         {"/a", "/b"},
          {{kFileString, "/a|/b"}, {kCount, "2"}}},
         {"negative_removes_nothing", {"/a"}, "-1", {"/a"}, {{kFileString, "/a"}, {kCount, "1"}}},
         {"not_a_number_removes_the_first", {"/a", "/b"}, "abc", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
         {"never_set_removes_the_first", {"/a", "/b"}, "", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
-        {"out_of_sixteen_bits_removes_the_first", {"/a", "/b"}, "70000", {"/b"},
-         {{kFileString, "/b"}, {kCount, "1"}}},
+        {"out_of_sixteen_bits_removes_the_first", {"/a", "/b"}, "70000", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
         {"empty_list_does_nothing", {}, "0", {}, {}},
     };
     for (const auto& c : cases) {
@@ -100,8 +102,7 @@ TEST_F(FileListTest, DialogIsSetUpAsTheConverterAsks) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     const OpenFileRequest& request = dialogs.openRequests.front();
     EXPECT_EQ(request.title, "Open Input Audio or Video File");
-    EXPECT_EQ(request.filter,
-              "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|");
+    EXPECT_EQ(request.filter, "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|");
     EXPECT_EQ(request.maxFileSize, 9000);
     EXPECT_TRUE(request.multiSelect);
 }
@@ -118,9 +119,15 @@ TEST_F(FileListTest, DialogResults) {
     const Case cases[] = {
         {"cancelled_changes_and_sends_nothing", {"/a"}, "", {"/a"}, {}},
         {"one_file", {}, "/m/one.mp3", {"/m/one.mp3"}, {{kFileString, "/m/one.mp3"}, {kCount, "1"}}},
-        {"three_files_in_one_folder", {"/a"}, "/m\0x.mp3\0y.wav\0z.mp2"s, {"/a", "/m/x.mp3", "/m/y.wav", "/m/z.mp2"},
+        {"three_files_in_one_folder",
+         {"/a"},
+         "/m\0x.mp3\0y.wav\0z.mp2"s,
+         {"/a", "/m/x.mp3", "/m/y.wav", "/m/z.mp2"},
          {{kFileString, "/a|/m/x.mp3|/m/y.wav|/m/z.mp2"}, {kCount, "4"}}},
-        {"only_listed_paths_still_resends", {"/m/x.mp3"}, "/m/x.mp3", {"/m/x.mp3"},
+        {"only_listed_paths_still_resends",
+         {"/m/x.mp3"},
+         "/m/x.mp3",
+         {"/m/x.mp3"},
          {{kFileString, "/m/x.mp3"}, {kCount, "1"}}},
     };
     for (const auto& c : cases) {
@@ -166,6 +173,45 @@ TEST_F(FileListTest, PathsTheMovieCannotShowAreRefusedByNameAndTheRestGoIn) {
     EXPECT_NE(dialogs.messages[0].text.find("/line\nbreak.wav"), std::string::npos);
     EXPECT_NE(dialogs.messages[1].text.find("/x|y.wav"), std::string::npos);
     EXPECT_EQ(dialogs.messages[0].caption, "Ulvex Converter");
+}
+
+TEST_F(FileListTest, CommandLineListsOnlyTheDialogsTypesAndNamesTheRestInOneMessage) {
+    files.intilaizeForm(TextArray{1,
+                                  {"/m/a.flac", "/m/b.WAV", "/m/c.Mp1", "/m/d.mp2", "/m/e.MP3", "/m/f.mpg",
+                                   "/m/notes.txt", "/m/noext", "/m/g.wave", "/m/h.mp3.part"}});
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"/m/b.WAV", "/m/c.Mp1", "/m/d.mp2", "/m/e.MP3", "/m/f.mpg"}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    for (const char* refused : {"/m/a.flac", "/m/notes.txt", "/m/noext", "/m/g.wave", "/m/h.mp3.part"})
+        EXPECT_NE(dialogs.messages[0].text.find(refused), std::string::npos) << refused;
+    EXPECT_EQ(dialogs.messages[0].text.find("/m/b.WAV"), std::string::npos);
+    EXPECT_EQ(dialogs.messages[0].caption, "Ulvex Converter");
+}
+
+TEST_F(FileListTest, CommandLinePastTheFullListTakesTheFirstAndTellsOnce) {
+    TextArray many{1, {}};
+    for (int i = 0; i < FileList::kMaxEntries + 3; ++i) many.elements.push_back("/f" + std::to_string(i) + ".mp3");
+    many.elements.insert(many.elements.begin() + 1, "/f0.mp3");  // a duplicate is not a file too many
+    files.addCommandLineFiles(many);
+    EXPECT_TRUE(dialogs.messages.empty()) << "the start tells once the list is shown";
+    files.reportRefused();
+    EXPECT_EQ(list.Count(), FileList::kMaxEntries);
+    EXPECT_EQ(list.Text(2), "/f1.mp3");
+    EXPECT_EQ(list.Text(FileList::kMaxEntries), "/f32766.mp3");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("32767"), std::string::npos);
+}
+
+TEST_F(FileListTest, AddDialogOpensWhereTheLastFileAddedIs) {
+    using namespace std::string_literals;
+    dialogs.openResults = {"", "/m/x.mp3", "/n\0y.mp3\0z.wav"s, ""};
+    files.addFilesFromDialog();
+    files.addFilesFromDialog();
+    files.addFilesFromDialog();
+    files.lstFiles_OLEDragDrop({"/dropped/d.wav"});
+    files.addFilesFromDialog();
+    std::vector<std::string> folders;
+    for (const OpenFileRequest& request : dialogs.openRequests) folders.push_back(request.initialFolder);
+    EXPECT_EQ(folders, (std::vector<std::string>{"", "", "/m", "/dropped"}));
 }
 
 TEST_F(FileListTest, AFullListRefusesTheRestWithOneMessage) {
