@@ -73,8 +73,7 @@ void frmMain::cancelConversion() {
 }
 
 void frmMain::acknowledgeFinished() {
-    addWaitingFiles();
-    fileList_.updateFlashList();
+    if (!addWaitingFiles()) fileList_.updateFlashList();
 }
 
 void frmMain::filesFromAnotherStart(const TextArray& files) {
@@ -86,11 +85,12 @@ void frmMain::filesFromAnotherStart(const TextArray& files) {
     fileList_.addFromAnotherStart(files);
 }
 
-void frmMain::addWaitingFiles() {
-    if (waitingFiles_.empty() || (batch_ && batch_->running() && !batch_->cancelRequested())) return;
+bool frmMain::addWaitingFiles() {
+    if (waitingFiles_.empty() || (batch_ && batch_->running() && !batch_->cancelRequested())) return false;
     for (const TextArray& files : std::exchange(waitingFiles_, {})) fileList_.addCommandLineFiles(files);
     fileList_.updateFlashList();
     fileList_.reportRefused();
+    return true;
 }
 
 void frmMain::dragWindow() {
@@ -152,7 +152,8 @@ void frmMain::applyPreset(int16_t preset) {
 }
 
 void frmMain::browseOutputFolder() {
-    const std::string folder = dialogs_.pickFolder("Output Path", "");
+    // The chooser opens at the folder in use, so that a nearby one is a click away.
+    const std::string folder = dialogs_.pickFolder("Output Path", settings_.mainDecodePath);
     if (!folder.empty()) settings_.mainDecodePath = folder;
     movie_.SetVariable("_root.global_mc.mainOptions_mc.browse.browseText", settings_.mainDecodePath);
     movie_.SetVariable("_root.mainOutPath", settings_.mainDecodePath);

@@ -90,7 +90,8 @@ private:
     void startConversion();
     void cancelConversion();
     void acknowledgeFinished();
-    void addWaitingFiles();
+    // Lists and shows the files handed over during the batch; false when there were none.
+    bool addWaitingFiles();
     // Ends the batch's open output so that it stays a complete file, then releases the objects.
     void releaseObjects();
 
