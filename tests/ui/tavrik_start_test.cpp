@@ -1,7 +1,6 @@
 // The real converter's start: its options, what counts as a file, and one window per user.
 #include "tavrik_process.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -183,9 +182,3 @@ TEST_F(OneWindowTest, ACrashedFirstStartDoesNotBlockTheNext) {
 
 }  // namespace
 }  // namespace ulvex::testing
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
