@@ -13,9 +13,7 @@ namespace ulvex {
 namespace {
 
 // The movie splits its copy of the list at "|" and shows one line per entry.
-bool listable(const std::string& path) {
-    return path.find_first_of("|\r\n") == std::string::npos;
-}
+bool listable(const std::string& path) { return path.find_first_of("|\r\n") == std::string::npos; }
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
