@@ -43,7 +43,7 @@ public:
     void bringToFront();
     void minimize() override;
     void startSystemMove() override;
-    void openWithDesktop(const std::string& path) override;
+    void openWithDesktop(const std::string& path, std::function<void()> whenItFails) override;
     void endProgram(int exitCode) override;
 
 protected:

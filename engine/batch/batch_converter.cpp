@@ -6,6 +6,8 @@
 #include "progress_math.h"
 #include "startup.h"
 
+#include <cstdio>
+
 namespace ulvex {
 
 namespace {
@@ -143,7 +145,9 @@ void BatchConverter::endDecodedItem() {
     if (result < 0) {
         updateTimer_.setEnabled(false);
         ++tally_.failed;
-        reportError(-result, decoderErrorText(result) + ": " + sourcePath_);
+        // The WAV of a source that failed part-way is no conversion: it does not stay.
+        if (result <= kDecoderReadFailed) std::remove(targetPath_.c_str());
+        reportError(-result, decodeFailureText(result, sourcePath_, targetPath_));
     } else {
         ++tally_.written;
         showProgress(100);
