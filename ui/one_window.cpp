@@ -18,6 +18,7 @@ constexpr qsizetype kLargestRequest = qsizetype{64} << 20;
 // answer in this time is taken for hung, and this start opens a window of its own.
 constexpr int kAnswerWaitMs = 20000;
 constexpr int kConnectWaitMs = 2000;
+constexpr int kStartLockWaitMs = 30000;
 
 }  // namespace
 
@@ -79,8 +80,9 @@ OneWindow::OneWindow() {
     if (runtime.isEmpty() || !QDir(runtime).exists()) return;
     socketPath_ = runtime + QStringLiteral("/ulvex-converter.socket");
     startLock_ = std::make_unique<QLockFile>(runtime + QStringLiteral("/ulvex-converter.lock"));
-    // A lock left by a crashed start is recognised by its process id and taken over.
-    if (!startLock_->lock()) startLock_.reset();
+    // A lock left by a crashed start is recognised by its process id and taken over. One held by a
+    // start that hangs is waited for only so long; this start then goes on as if it were the first.
+    if (!startLock_->tryLock(kStartLockWaitMs)) startLock_.reset();
 }
 
 OneWindow::~OneWindow() = default;
