@@ -7,6 +7,7 @@
 #include "startup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,9 @@ namespace ulvex {
 namespace {
 
 const std::string kComplete = "_root.conversionComplete";
+// Movie contract: written just before kComplete, "written=N;kept=N;failed=N;folder=PATH", the folder
+// last and unescaped (a path may hold ';' and '='). Nothing else is written at the end of a batch.
+const std::string kSummary = "_root.conversionSummary";
 const std::string kOverallBar = "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale";
 const std::string kCurrentBar = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale";
 const std::string kSource = "_root.global_mc.conversion_mc.source";
@@ -75,6 +79,7 @@ void BatchConverter::startConversion() {
         currentIndex_ = 1;
         cancelRequested_ = false;
         written_.clear();
+        tally_ = {};
         const StackMark mark(onStack_);
         try {
             convertCurrentFile();
@@ -166,9 +171,11 @@ void BatchConverter::endJobItem() {
     const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
     const std::vector<work::ItemFailure> failures = job->failures();
     if (failures.empty() && nameOutput(*job)) {
+        ++tally_.written;
         showProgress(100);
         updateTimer_.setEnabled(false);
     } else {
+        ++tally_.failed;
         updateTimer_.setEnabled(false);
         for (const auto& failure : failures) reportError(failure.number, failure.description);
     }
@@ -220,6 +227,10 @@ BatchConverter::Next BatchConverter::convertItem() {
     const auto listDone = [this] {
         if (currentIndex_ <= list_.Count()) return false;
         dropWork();
+        // Outputs beside their sources: the folder of the last item's.
+        const std::string folder =
+            settings_.mainDecodeInSameFolder ? fs::parentFolderName(targetPath_) : settings_.mainDecodePath;
+        movie_.SetVariable(kSummary, tally_.summaryText(folder));
         movie_.SetVariable(kComplete, "true");
         return true;
     };
@@ -279,8 +290,12 @@ void BatchConverter::endDecodedItem() {
     const int32_t result = decoder_->CloseFile();
     if (result < 0) {
         updateTimer_.setEnabled(false);
-        reportError(-result, decoderErrorText(result) + ": " + sourcePath_);
+        ++tally_.failed;
+        // The WAV of a source that failed part-way is no conversion: it does not stay.
+        if (result <= kDecoderReadFailed) std::remove(targetPath_.c_str());
+        reportError(-result, decodeFailureText(result, sourcePath_, targetPath_));
     } else {
+        ++tally_.written;
         rememberWritten(targetPath_);
         showProgress(100);
         updateTimer_.setEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_file.h"
+#include "batch_summary.h"
 #include "conversion_settings.h"
 #include "dialogs.h"
 #include "event_loop.h"
@@ -97,7 +98,7 @@ private:
     Next copyWavBlocks();
     Next finishWavItem();
     Next finishWrittenWavItem();
-    void closeWavItem();
+    bool closeWavItem();
     std::optional<AudioError> closeWavObjects();
 
     void yieldToEvents(int times);
@@ -121,6 +122,7 @@ private:
     bool cancelRequested_ = false;
     std::string sourcePath_;
     std::string targetPath_;
+    BatchTally tally_;      // of the running batch; the movie hears it just before the end
     bool onStack_ = false;  // a start or a tick is running
     bool ended_ = false;    // finishOutput ran
     bool startPending_ = false;

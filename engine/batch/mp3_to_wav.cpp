@@ -11,15 +11,20 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
     targetPath_ = outputPath(source, settings_, ".wav");
     sourcePath_ = source;
     if (!fs::fileExists(source)) {
+        ++tally_.failed;
         tell(missingSourceMessage(source));
         return Next::advance;
     }
     if (const auto why = protectedTarget(targetPath_)) {
+        ++tally_.failed;
         reportError(kProtectedTargetError, *why);
         return Next::advance;
     }
     const bool targetExists = fs::fileExists(targetPath_);
-    if (targetExists && !askOverwrite(targetPath_)) return Next::advance;
+    if (targetExists && !askOverwrite(targetPath_)) {
+        ++tally_.kept;
+        return Next::advance;
+    }
     replaceTarget_ = targetExists;
     if (workAhead_) {
         current_ = takeJob(work::ItemKind::mpegToWav);
@@ -41,6 +46,7 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
         yieldToEvents(5);
         mp3.Decode(sourcePath_, gain);
     } catch (const AudioError& error) {
+        ++tally_.failed;
         reportError(error.number(), error.what());
         return Next::advance;
     }

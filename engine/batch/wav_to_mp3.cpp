@@ -5,6 +5,7 @@
 #include "file_system.h"
 #include "output_path.h"
 
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -16,15 +17,20 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
     std::optional<AudioError> failure;
     try {
         if (!fs::fileExists(source)) {
+            ++tally_.failed;
             tell(missingSourceMessage(source));
             return finishWavItem();
         }
         if (const auto why = protectedTarget(targetPath_)) {
+            ++tally_.failed;
             reportError(kProtectedTargetError, *why);
             return finishWavItem();
         }
         const bool targetExists = fs::fileExists(targetPath_);
-        if (targetExists && !askOverwrite(targetPath_)) return finishWavItem();
+        if (targetExists && !askOverwrite(targetPath_)) {
+            ++tally_.kept;
+            return finishWavItem();
+        }
         replaceTarget_ = targetExists;
         return workAhead_ ? convertWavJob() : copyWavBlocks();
     } catch (const AudioError& error) {
@@ -32,6 +38,7 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
     } catch (const std::bad_alloc&) {
         failure = work::outOfMemoryError();
     }
+    ++tally_.failed;
     reportError(failure->number(), failure->what());
     return finishWavItem();
 }
@@ -39,7 +46,15 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
 BatchConverter::Next BatchConverter::copyWavBlocks() {
     work::WavBlockCopy copy(audioRead_, audioWrite_, sourcePath_, targetPath_);
     for (;;) {
-        const auto block = copy.next();
+        std::optional<work::WavBlockCopy::Block> block;
+        try {
+            block = copy.next();
+        } catch (const AudioError&) {
+            // A source that failed part-way leaves no part of an MP3 under the final name.
+            closeWavObjects();
+            std::remove(targetPath_.c_str());
+            throw;
+        }
         if (!block) return finishWrittenWavItem();
         showProgress(block->percent);
         yieldToEvents(1);
@@ -65,7 +80,10 @@ BatchConverter::Next BatchConverter::convertWavJob() {
             const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
             job->wait();
             const std::vector<work::ItemFailure> failures = job->failures();
-            if (failures.empty()) nameOutput(*job);
+            if (failures.empty() && nameOutput(*job))
+                ++tally_.written;
+            else
+                ++tally_.failed;
             for (const auto& failure : failures) reportError(failure.number, failure.description);
             return Next::advance;
         }
@@ -83,12 +101,20 @@ BatchConverter::Next BatchConverter::finishWavItem() {
 }
 
 BatchConverter::Next BatchConverter::finishWrittenWavItem() {
-    rememberWritten(targetPath_);
-    return finishWavItem();
+    // An output that cannot be closed is not complete.
+    if (closeWavItem()) {
+        ++tally_.written;
+        rememberWritten(targetPath_);
+    } else {
+        ++tally_.failed;
+    }
+    return Next::advance;
 }
 
-void BatchConverter::closeWavItem() {
-    if (const std::optional<AudioError> failure = closeWavObjects()) reportError(failure->number(), failure->what());
+bool BatchConverter::closeWavItem() {
+    const std::optional<AudioError> failure = closeWavObjects();
+    if (failure) reportError(failure->number(), failure->what());
+    return !failure;
 }
 
 std::optional<AudioError> BatchConverter::closeWavObjects() {

@@ -23,11 +23,16 @@ void initLibraryOnce() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
+// A failure is remembered here: libmpg123 only stops reading, much as at the end of the file.
 mpg123_ssize_t readInput(void* handle, void* buffer, size_t bytes) {
-    const auto* input = static_cast<const MpegReader::Input*>(handle);
+    auto* input = static_cast<MpegReader::Input*>(handle);
     for (;;) {
         const ssize_t got = ::read(input->fd, buffer, bytes);
-        if (got >= 0 || errno != EINTR) return got;
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (!input->failed) input->error = errno;
+        input->failed = true;
+        return got;
     }
 }
 
@@ -88,7 +93,8 @@ int32_t MpegReader::open(const std::string& path) {
         mpg123_open_handle(handle_, &input_) != MPG123_OK)
         return PELLUX_SOURCE_UNREADABLE;
     int encoding = 0;
-    if (mpg123_getformat(handle_, &rate_, &channels_, &encoding) != MPG123_OK) return PELLUX_NOT_MPEG;
+    if (mpg123_getformat(handle_, &rate_, &channels_, &encoding) != MPG123_OK)
+        return input_.failed ? readFailure() : PELLUX_NOT_MPEG;
     // The WAV has one format: a later frame that announces another one is converted to this one.
     mpg123_format_none(handle_);
     mpg123_format(handle_, rate_, channels_, MPG123_ENC_FLOAT_32);
@@ -117,6 +123,12 @@ double MpegReader::progress() const {
     if (fileSize_ <= 0) return 0.0;
     const off_t position = mpg123_tell_stream(handle_);
     return position > 0 ? std::min(1.0, static_cast<double>(position) / static_cast<double>(fileSize_)) : 0.0;
+}
+
+double MpegReader::longestSeconds() const {
+    constexpr double kLowestBitrate = 8000.0;
+    if (totalFrames_ > 0 && rate_ > 0) return static_cast<double>(totalFrames_) / static_cast<double>(rate_);
+    return static_cast<double>(fileSize_) * 8.0 / kLowestBitrate;
 }
 
 ulvex::tags::TagMap MpegReader::infoTags() const {

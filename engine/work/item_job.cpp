@@ -46,7 +46,7 @@ std::vector<ItemFailure> decodeMpeg(const std::string& source, const std::string
         decoder.Decode(source, gain);
         for (float done = decoder.GetDone(); done < 1.0f; done = decoder.GetDone()) progress.setDone(done);
         const int32_t result = decoder.CloseFile();
-        if (result < 0) return {{-result, decoderErrorText(result) + ": " + source}};
+        if (result < 0) return {{-result, decodeFailureText(result, source, output)}};
     } catch (const Cancelled&) {
         // The decoder's destructor has stopped its thread.
     } catch (const AudioError& error) {
@@ -131,14 +131,12 @@ void ItemJob::run() {
             blocks_.push_back(block);
             changed_.notify_all();
         });
-    if (!output) {
-        ::unlink(path.c_str());
-        // The report names the file the user knows of.
-        for (ItemFailure& failure : failures)
-            for (size_t at = failure.description.find(path); at != std::string::npos;
-                 at = failure.description.find(path, at + target_.size()))
-                failure.description.replace(at, path.size(), target_);
-    }
+    if (!output) ::unlink(path.c_str());
+    // The report names the file the user knows of, not the temporary one.
+    for (ItemFailure& failure : failures)
+        for (size_t at = failure.description.find(path); at != std::string::npos;
+             at = failure.description.find(path, at + target_.size()))
+            failure.description.replace(at, path.size(), target_);
     // Only a complete output may be named later.
     if (progress_.cancelled() || !failures.empty()) output.reset();
     {

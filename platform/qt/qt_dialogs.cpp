@@ -5,11 +5,15 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ulvex {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // "Desc (*.a;*.b;)|*.a;*.b;|" -> "Desc (*.a *.b)" as Qt wants it.
 QString qtFilter(const std::string& windowsFilter) {
@@ -30,8 +34,7 @@ QString qtFilter(const std::string& windowsFilter) {
 MessageAnswer QtDialogs::messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
                                     MessageIcon icon) {
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, q(caption), q(text),
-                    buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
-                    owner_);
+                    buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner_);
     // The one Yes/No question replaces a file: a hasty Enter must keep it.
     if (buttons == MessageButtons::YesNo) box.setDefaultButton(QMessageBox::No);
     const int answer = box.exec();
@@ -40,27 +43,35 @@ MessageAnswer QtDialogs::messageBox(const std::string& text, const std::string& 
 }
 
 std::string QtDialogs::showOpen(const OpenFileRequest& request) {
-    const QStringList chosen = request.multiSelect
-        ? QFileDialog::getOpenFileNames(owner_, q(request.title), QString(), qtFilter(request.filter))
-        : QStringList{QFileDialog::getOpenFileName(owner_, q(request.title), QString(), qtFilter(request.filter))};
+    const QString startFolder = q(request.initialFolder);
+    const QStringList chosen =
+        request.multiSelect
+            ? QFileDialog::getOpenFileNames(owner_, q(request.title), startFolder, qtFilter(request.filter))
+            : QStringList{QFileDialog::getOpenFileName(owner_, q(request.title), startFolder, qtFilter(request.filter))};
     QStringList files;
     for (const QString& file : chosen)
         if (!file.isEmpty()) files << file;
     if (files.isEmpty()) return "";
     if (files.size() == 1) return files.front().toStdString();
-    // Several files come back as the folder followed by the names, NUL-separated, as the
-    // converter's file-name splitting expects.
-    std::string text = QFileInfo(files.front()).absolutePath().toStdString();
+    // Several files come back as a folder followed by the names, NUL-separated, and the converter
+    // joins the two with a "/". Recent files and search results come from several folders: then
+    // the folder is the root, written empty, and each name is the path below it (so also for files
+    // in the root itself, which would otherwise start with "//").
+    const QString folder = QFileInfo(files.front()).absolutePath();
+    const bool oneFolder = folder != QStringLiteral("/") &&
+                           std::all_of(files.begin(), files.end(),
+                                       [&](const QString& file) { return QFileInfo(file).absolutePath() == folder; });
+    std::string text = oneFolder ? folder.toStdString() : std::string();
     for (const QString& file : files) {
         text.push_back('\0');
-        text += QFileInfo(file).fileName().toStdString();
+        text += oneFolder ? QFileInfo(file).fileName().toStdString()
+                          : QFileInfo(file).absoluteFilePath().mid(1).toStdString();
     }
     return text;
 }
 
 std::string QtDialogs::pickFolder(const std::string& title, const std::string& startFolder) {
-    return QFileDialog::getExistingDirectory(owner_, q(title), q(startFolder), QFileDialog::ShowDirsOnly)
-        .toStdString();
+    return QFileDialog::getExistingDirectory(owner_, q(title), q(startFolder), QFileDialog::ShowDirsOnly).toStdString();
 }
 
 }  // namespace ulvex

@@ -12,6 +12,8 @@
 #include <functional>
 #include <numbers>
 
+#include <unistd.h>
+
 namespace ulvex::fixtures {
 namespace {
 
@@ -64,6 +66,30 @@ TEST(Reading, PropertiesAndBlocksOfWholeFrames) {
     EXPECT_TRUE(file.ReadSamples(44100).empty()) << "no elements at the end";
     file.CloseAudio();
     file.CloseAudio();
+}
+
+// Past 2^31 frames (12.4 hours at 48 kHz): an 8-bit mono WAV whose samples are a sparse file's holes,
+// so that it takes no disk.
+TEST(Reading, MoreThan2To31FramesAreReadInFull) {
+    TempDir dir;
+    constexpr int64_t kFrames = (int64_t{1} << 31) + 4099;
+    const std::string path = dir.file("long.wav");
+    std::string header("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0",
+                       44);
+    const auto put32 = [&](size_t at, uint64_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(4, 36 + kFrames);
+    put32(40, kFrames);
+    writeBytes(path, header);
+    ASSERT_EQ(::truncate(path.c_str(), 44 + kFrames), 0);
+
+    SndfileLameAudioFile file;
+    file.OpenForReading(path, 0, 1);
+    EXPECT_EQ(file.SampleCount(), kFrames);
+    int64_t total = 0;
+    for (std::vector<float> block; !(block = file.ReadSamples(1 << 22)).empty();) total += std::ssize(block);
+    EXPECT_EQ(total, kFrames);
 }
 
 TEST(Writing, RoundTripKeepsTheSampleCountAndTheSignal) {
@@ -197,7 +223,10 @@ TEST_P(Formats, TextNamesTheFormatWritten) {
     if (GetParam().kbps) {
         EXPECT_EQ(header.kbps, GetParam().kbps);
     }
-    EXPECT_EQ(writer.FormatText(), GetParam().text);
+    // Once the file is done the text is that of the next file, whose source is not known yet.
+    SndfileLameAudioFile next;
+    next.setMp3Format(&format);
+    EXPECT_EQ(writer.FormatText(), next.FormatText());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,7 +251,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Formats, FreshWriterDescribesLameDefaults) {
     SndfileLameAudioFile writer;
-    EXPECT_EQ(writer.FormatText(), "MPEG Layer III at the source's sampling frequency, 128 kbit/s CBR, joint stereo");
+    EXPECT_EQ(writer.FormatText(),
+              "MPEG Layer III at the source's sampling frequency, 128 kbit/s CBR, channels as the source");
+}
+
+TEST(Formats, APresetChosenAfterAFileIsDescribedAsItWillBeWritten) {
+    TempDir dir;
+    makeMusic(dir.file("in.wav"), 22050, 1, 0.5);
+    LameMp3Format format;
+    SndfileLameAudioFile reader;
+    SndfileLameAudioFile writer;
+    writer.setMp3Format(&format);
+    format.SelectPreset(4);
+    encode(reader, writer, dir.file("in.wav"), dir.file("out.mp3"));  // written at 22050 Hz, 160 kbit/s, mono
+    const struct {
+        int16_t preset;
+        const char* text;
+    } rows[] = {
+        {4, "MPEG Layer III at the source's sampling frequency, 320 kbit/s CBR (insane), channels as the source"},
+        {2, "MPEG Layer III at the source's sampling frequency, VBR V2 (standard), channels as the source"},
+        {5, "MPEG Layer III at the source's sampling frequency, 56 kbit/s CBR (voice), mono"},
+    };
+    for (const auto& row : rows) {
+        format.SelectPreset(row.preset);
+        writer.setMp3Format(&format);
+        EXPECT_EQ(writer.FormatText(), row.text);
+    }
 }
 
 TEST(Formats, TheFormatObjectIsTakenWhenWritingStarts) {

@@ -1,5 +1,5 @@
-#include "fake_dialogs.h"
 #include "startup.h"
+#include "fake_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,15 @@ TEST_F(StartupTest, FilesGoIntoTheListBeforeTheWindowShowsAndTheListIsSentAfter)
     auto expected = kKeys;
     expected.insert(expected.end(),
                     {"loadSettings", "loadMainWindow", "intilaizeForm 2", "showMainWindow", "updateFlashList"});
+    EXPECT_EQ(steps.calls, expected);
+}
+
+TEST_F(StartupTest, MoreNamesThanTheListHoldsStillReachTheList) {
+    placeMovie();
+    EXPECT_TRUE(Main(TextArray{1, std::vector<std::string>(32767 + 1, "/a.mp3")}, folder.string(), steps, dialogs));
+    auto expected = kKeys;
+    expected.insert(expected.end(),
+                    {"loadSettings", "loadMainWindow", "intilaizeForm 32768", "showMainWindow", "updateFlashList"});
     EXPECT_EQ(steps.calls, expected);
 }
 

@@ -46,8 +46,12 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path) << text;
     }
-    std::string contentType(const std::string& path) {
+    // The type as the GTK file managers (GIO) and the Qt ones (QMimeDatabase) see it.
+    std::string gioType(const std::string& path) {
         return capture("gio info -a standard::content-type " + shellQuoted(path) + " 2>/dev/null");
+    }
+    std::string qtType(const std::string& path) {
+        return capture(shellQuoted(ULVEX_QT_MIME_TYPE) + " " + shellQuoted(path));
     }
 
     ScratchDesktop desktop_;
@@ -128,10 +132,11 @@ TEST_F(MenuEntriesRemoval, Mp1FilesAreMpegAudioWhileInstalled) {
     std::ofstream(sample) << std::string(64, '\x5a');
     FileManagerEntries ours = entries();
     ours.install();
-    EXPECT_NE(contentType(sample).find("audio/mpeg"), std::string::npos) << contentType(sample);
-    EXPECT_EQ(capture("xdg-mime query filetype " + shellQuoted(sample)), "audio/mpeg\n");
+    EXPECT_NE(gioType(sample).find("audio/mpeg"), std::string::npos) << gioType(sample);
+    EXPECT_EQ(qtType(sample), "audio/mpeg\n");
     ours.uninstall();
-    EXPECT_EQ(contentType(sample).find("audio/mpeg"), std::string::npos) << contentType(sample);
+    EXPECT_EQ(gioType(sample).find("audio/mpeg"), std::string::npos) << gioType(sample);
+    EXPECT_NE(qtType(sample), "audio/mpeg\n");
 }
 
 TEST_F(MenuEntriesRemoval, TheApplicationMenuEntryIsValidAndStartsTheConverter) {

@@ -1,12 +1,17 @@
 // The window on screen: its make, the movie host over a QML document, the skin, drops, closing.
 #include "main_window.h"
 #include "fake_dialogs.h"
+#include "file_list_controller.h"
 #include "qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTemporaryDir>
@@ -235,6 +240,80 @@ private slots:
         QCOMPARE(QString::fromStdString(result), choose ? chosen : QString());
     }
 
+    void openDialogGivesTheConverterFullPaths_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("one file") << QStringList{"A/one.mp3"};
+        QTest::newRow("one folder") << QStringList{"A/one.mp3", "A/two.wav"};
+        QTest::newRow("several folders, as Recent gives them")
+            << QStringList{"A/one.mp3", "B/one.mp3", "B/C/three.mp2"};
+    }
+    void openDialogGivesTheConverterFullPaths() {
+        QFETCH(QStringList, chosen);
+        QStringList typed;
+        std::vector<std::string> expected;
+        for (const QString& name : chosen) {
+            const QString path = folder_.filePath(name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            std::ofstream(path.toStdString()) << "x";
+            typed << '"' + path + '"';
+            expected.push_back(path.toStdString());
+        }
+        MainWindow window(dialogs_, recordEnd());
+        window.show();
+        QtDialogs picker(&window);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            // Full paths typed into the name field, as a search or the Recent place selects them.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed.join(' '));
+            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        });
+        poll.start(10);
+        const std::string text = picker.showOpen(
+            {.title = "Open", .filter = "All (*.mp3)|*.mp3;*.mp2;*.wav;|", .maxFileSize = 9000, .multiSelect = true});
+        const TextArray files = FileListController::GetArrayOfFilenames(text);
+        std::vector<std::string> paths(files.elements.begin() + (chosen.size() == 1 ? 1 : 0), files.elements.end());
+        QCOMPARE(paths, expected);
+    }
+
+    // The desktop's opener is xdg-open: a stand-in on the PATH exits as the real one does when a
+    // program took the file (0) or none could (3), or is not there at all.
+    void openingWithTheDesktopReportsWhenNothingOpensTheFile_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a program took it") << QStringLiteral("exit 0") << false;
+        QTest::newRow("no program for it") << QStringLiteral("exit 3") << true;
+        QTest::newRow("no xdg-open") << QString() << true;
+    }
+    void openingWithTheDesktopReportsWhenNothingOpensTheFile() {
+        QFETCH(QString, opener);
+        QFETCH(bool, fails);
+        const QString bin = folder_.filePath(QStringLiteral("bin-%1").arg(QTest::currentDataTag()));
+        QDir().mkpath(bin);
+        const QString log = folder_.filePath(QStringLiteral("opened-%1").arg(QTest::currentDataTag()));
+        if (!opener.isEmpty()) {
+            write(QStringLiteral("bin-%1/xdg-open").arg(QTest::currentDataTag()),
+                  QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(log, opener));
+            QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        MainWindow window(dialogs_, recordEnd());
+        int failures = 0;
+        window.openWithDesktop("/opt/ulvex/ulvex.html", [&] { ++failures; });
+        qputenv("PATH", path);
+        // Every run ends with its process object gone.
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QProcess*>().isEmpty(), 60000);
+        QCOMPARE(failures, fails ? 1 : 0);
+        if (!opener.isEmpty()) {
+            QFile opened(log);
+            QVERIFY(opened.open(QIODevice::ReadOnly));
+            QCOMPARE(opened.readAll(), QByteArray("/opt/ulvex/ulvex.html"));
+        }
+    }
+
     void overwriteQuestionKeepsTheFileOnEnter() {
         MainWindow window(dialogs_, recordEnd());
         window.show();
@@ -250,9 +329,8 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         poll.start(10);
-        const MessageAnswer answer =
-            boxes.messageBox("This file /m/a.wav exits. Do you want to overwrite it ??", "Ulvex Converter",
-                             MessageButtons::YesNo, MessageIcon::None);
+        const MessageAnswer answer = boxes.messageBox("This file /m/a.wav exits. Do you want to overwrite it ??",
+                                                      "Ulvex Converter", MessageButtons::YesNo, MessageIcon::None);
         QCOMPARE(answer, MessageAnswer::No);
         QCOMPARE(seenText, QStringLiteral("This file /m/a.wav exits. Do you want to overwrite it ??"));
         QCOMPARE(seenCaption, QStringLiteral("Ulvex Converter"));

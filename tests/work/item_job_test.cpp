@@ -101,7 +101,8 @@ struct FailureRow {
     int32_t number;
 };
 
-// Reported with the number and text the batch always gave; no file is left, not even a hidden one.
+// Reported with the number and text the batch gives, naming the target and never the temporary
+// file; no file is left, not even a hidden one.
 TEST_F(ItemJobTest, FailureIsReportedAndLeavesNothing) {
     fixtures::writeBytes(out.file("text.mp3"), std::string(5000, 'x'));
     const FailureRow rows[] = {
@@ -117,7 +118,7 @@ TEST_F(ItemJobTest, FailureIsReportedAndLeavesNothing) {
         const auto job = runJob(row.kind, source, out.file(row.target));
         ASSERT_EQ(job->failures().size(), 1u);
         EXPECT_EQ(job->failures()[0].number, row.number);
-        EXPECT_EQ(job->failures()[0].description, decoderErrorText(-row.number) + ": " + source);
+        EXPECT_EQ(job->failures()[0].description, decodeFailureText(-row.number, source, out.file(row.target)));
         EXPECT_THROW(job->commit(false), std::system_error);
     }
     // A WAV that is not one: the audio-file library's own report.

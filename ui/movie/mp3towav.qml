@@ -44,6 +44,8 @@ Rectangle {
         bitratecounter: "_root.global_mc.mp3Options.manualsettings.bitratecounter",
         aboutText: "_root.global_mc.aboutText",
         conversionComplete: "_root.conversionComplete",
+        // "written=N;kept=N;failed=N;folder=PATH", written just before conversionComplete.
+        conversionSummary: "_root.conversionSummary",
         overallProgress: "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale",
         currentProgress: "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale",
         source: "_root.global_mc.conversion_mc.source",
@@ -77,7 +79,11 @@ Rectangle {
         r[paths.bitratecounter] = function(text) { bitrateText = text }
         r[paths.aboutText] = function(text) { aboutText = text; aboutCard.open() }
         r[paths.conversionComplete] = function(text) { if (parseBoolean(text, false)) phase = "finished" }
-        r[paths.overallProgress] = function(text) { overallRemaining = parseNumber(text, overallRemaining) }
+        r[paths.conversionSummary] = function(text) { summary = parseSummary(text) }
+        r[paths.overallProgress] = function(text) {
+            overallRemaining = parseNumber(text, overallRemaining)
+            now = clock()
+        }
         r[paths.currentProgress] = function(text) { currentRemaining = parseNumber(text, currentRemaining) }
         r[paths.source] = function(text) { sourcePath = text }
         r[paths.dest] = function(text) { destPath = text }
@@ -97,6 +103,24 @@ Rectangle {
     }
     function parseInteger(text, otherwise) {
         return Math.round(parseNumber(text, otherwise))
+    }
+    // The batch's summary; known is false when the text is not one (then nothing is claimed).
+    function parseSummary(text) {
+        const cut = text.indexOf(";folder=")
+        const counts = {}
+        for (const field of (cut >= 0 ? text.substring(0, cut) : "").split(";")) {
+            const equals = field.indexOf("=")
+            counts[field.substring(0, equals)] = Number(field.substring(equals + 1))
+        }
+        const whole = n => Number.isInteger(n) && n >= 0
+        const known = whole(counts.written) && whole(counts.kept) && whole(counts.failed)
+        return {
+            known: known,
+            written: known ? counts.written : 0,
+            kept: known ? counts.kept : 0,
+            failed: known ? counts.failed : 0,
+            folder: known ? text.substring(cut + 8) : ""
+        }
     }
 
     // Values go to the program as "true"/"false" and plain decimals.
@@ -120,7 +144,7 @@ Rectangle {
     property bool wavNormalize: false
     property int wavNormalizeValue: 100
     property int mp3Preset: 0
-    property int mp3Sampling: 0
+    property int mp3Sampling: 7
     property int mp3ChannelMode: 100
     property int mp3EncoderQuality: 8
     property int mp3CurrentBitrate: 14
@@ -133,6 +157,21 @@ Rectangle {
     property string aboutText: ""
     property int filesAtStart: 0
     property bool cancelled: false
+    readonly property var noSummary: ({ known: false, written: 0, kept: 0, failed: 0, folder: "" })
+    property var summary: noSummary
+
+    // The converting panel's times. Tests set their own clock; the timer only reads it.
+    property var clock: function() { return Date.now() }
+    property real startedAt: 0
+    property real now: 0
+    Timer {
+        interval: 1000
+        repeat: true
+        running: movie.phase === "converting"
+        onTriggered: movie.now = movie.clock()
+    }
+    // Opens a folder in the file manager; tests put a recorder here.
+    property var openExternally: function(url) { return Qt.openUrlExternally(url) }
 
     readonly property var presetNames: [
         "Manual settings (below)",
@@ -144,7 +183,19 @@ Rectangle {
     ]
     readonly property var samplingNames: ["8 000 Hz", "11 025 Hz", "12 000 Hz", "16 000 Hz", "22 050 Hz",
                                           "24 000 Hz", "32 000 Hz", "44 100 Hz", "48 000 Hz"]
+    readonly property var samplingRates: [8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000]
     readonly property var bitrates: [8, 16, 24, 32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320]
+    // What the manual settings write: an MP3 file below 16 kHz carries at most 64 kbit/s, below
+    // 32 kHz at most 160, from 32 kHz on at least 32; the encoder takes the nearest it can.
+    // 0 when the chosen bitrate is written as it is (or the choice names no rate or bitrate).
+    readonly property int substitutedBitrate: writtenBitrate(mp3Sampling, mp3CurrentBitrate)
+    function writtenBitrate(samplingIndex, bitrateIndex) {
+        const hz = samplingRates[samplingIndex]
+        const kbps = bitrates[bitrateIndex]
+        if (hz === undefined || kbps === undefined) return 0
+        const written = hz < 16000 ? Math.min(kbps, 64) : hz < 32000 ? Math.min(kbps, 160) : Math.max(kbps, 32)
+        return written === kbps ? 0 : written
+    }
     // The channel-mode values in the order of the choices; any other non-zero value is joint stereo.
     readonly property var channelModes: [0, 1, 2, 3]
     readonly property var channelNames: ["Mono", "Stereo", "Joint stereo", "Dual channel"]
@@ -298,8 +349,11 @@ Rectangle {
     // The screen changes before the command goes out: the program may run the whole batch, and
     // write its end, before the command returns.
     function startConversion() {
-        if (!idle) return
+        if (!idle || files.count === 0) return
         filesAtStart = files.count
+        summary = noSummary
+        startedAt = clock()
+        now = startedAt
         overallRemaining = 100
         currentRemaining = 100
         sourcePath = ""
@@ -320,6 +374,11 @@ Rectangle {
         page = "files"
         movie.forceActiveFocus()
         raise("userpressok")
+    }
+
+    function openOutputFolder() {
+        if (summary.folder === "") return
+        openExternally("file://" + summary.folder.split("/").map(encodeURIComponent).join("/"))
     }
 
     function showAbout() {
@@ -433,6 +492,7 @@ Rectangle {
             ActionButton {
                 objectName: "startButton"
                 primary: true
+                enabled: files.count > 0
                 text: "Start converting"
                 onClicked: movie.startConversion()
             }
