@@ -117,7 +117,11 @@ void LameWriter::write(const std::vector<float>& samples) {
     for (size_t first = 0; first < frames; first += kPieceFrames) {
         const size_t count = std::min(kPieceFrames, frames - first);
         const float* pcm = prepare(samples, first, count);
-        mp3_.resize(count * 5 / 4 + 7200);
+        // LAME's worst case, 1.25 bytes per sample plus 7200, counts samples at the output rate:
+        // a source resampled upwards (22050 Hz to 44100 Hz) makes more of them than it gives.
+        const size_t outRate = static_cast<size_t>(std::max(lame_get_out_samplerate(lame_), 1));
+        const size_t inRate = static_cast<size_t>(std::max(lame_get_in_samplerate(lame_), 1));
+        mp3_.resize((count * outRate + inRate - 1) / inRate * 5 / 4 + 7200);
         const int n = static_cast<int>(count);
         const int bytes = lame_get_num_channels(lame_) == 2
                               ? lame_encode_buffer_interleaved_ieee_float(lame_, pcm, n, mp3_.data(), int(mp3_.size()))

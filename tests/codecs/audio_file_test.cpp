@@ -135,6 +135,25 @@ TEST(Writing, SamplesBeyondFullScaleAreClippedNotWrapped) {
     }
 }
 
+// A low-rate source raised to 44100 Hz makes more MP3 bytes than samples it gives: LAME must have
+// room for them.
+TEST(Writing, ASourceResampledUpwardsAtTheHighestBitrate) {
+    TempDir dir;
+    makeMusic(dir.file("in.wav"), 8000, 1, 2.0);
+    LameMp3Format format;
+    format.Frequency(44100);
+    format.Bitrate(320);
+    format.Channels(2);
+    SndfileLameAudioFile reader;
+    SndfileLameAudioFile writer;
+    writer.setMp3Format(&format);
+    EXPECT_NO_THROW(encode(reader, writer, dir.file("in.wav"), dir.file("out.mp3")));
+    ASSERT_EQ(decode(dir.file("out.mp3"), dir.file("back.wav")), kDecoderOk);
+    const Pcm back = readWav(dir.file("back.wav"));
+    EXPECT_EQ(back.rate, 44100);
+    EXPECT_NEAR(static_cast<double>(back.frames()), 2.0 * 44100, 44100 * 0.01);
+}
+
 struct ChannelRow {
     const char* name;
     int inputChannels;
