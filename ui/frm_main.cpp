@@ -37,7 +37,7 @@ void frmMain::Form_Load() {
     audioWrite_ = newAudioFile_();
     audioRead_ = newAudioFile_();
     batch_ = std::make_unique<BatchConverter>(files_, settings_, movie_, dialogs_, events_, updateTimer_, *audioRead_,
-                                              *audioWrite_, newDecoder_);
+                                              *audioWrite_, newDecoder_, pooledWorkAhead(0, globals_.mp3Format.get()));
     updateFlashOptions();
 }
 

@@ -1,16 +1,22 @@
 // The batch driver, headless, on 20 one-minute MP3 files and 20 one-minute WAV files, beside the
-// peer tools run one after another on the same files (mpg123 -w, lame). Also the latency that the
-// 300 ms update timer adds to each MPEG item. Run by hand on a release build; not run by the tests.
+// peer tools run one after another on the same files (mpg123 -w, lame): with the work ahead on every
+// core as the window runs it, and with one worker (ULVEX_JOBS=1). The timer ticks every 300 ms as the
+// window's does. Prints the time per item and how busy each core was. Run by hand on a release
+// build; not run by the tests. The machine may be shared: other work shows in the core figures.
 
 #include "codec_fixtures.h"
 #include "fake_event_loop.h"
 #include "headless_batch.h"
 
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,9 +33,55 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One batch over `items` into `outFolder`; the timer ticks every `tick` after it was switched on,
-// as the window's timer does.
-double runBatch(const std::vector<std::string>& items, const std::string& outFolder, Clock::duration tick) {
+// Busy and total jiffies of each core, from /proc/stat.
+std::vector<std::pair<long long, long long>> coreTimes() {
+    std::vector<std::pair<long long, long long>> cores;
+    std::ifstream stat("/proc/stat");
+    for (std::string line; std::getline(stat, line);) {
+        if (!line.starts_with("cpu") || line.starts_with("cpu ")) continue;
+        std::istringstream fields(line.substr(line.find(' ')));
+        long long value = 0, total = 0, idle = 0;
+        for (int i = 0; fields >> value; ++i) {
+            total += value;
+            if (i == 3 || i == 4) idle += value;  // idle, iowait
+        }
+        cores.emplace_back(total - idle, total);
+    }
+    return cores;
+}
+
+double processCpuSeconds() {
+    rusage self{};
+    rusage children{};
+    ::getrusage(RUSAGE_SELF, &self);
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+struct Measured {
+    double seconds = 0;
+    double cpuSeconds = 0;     // of this process and the peers it ran
+    std::vector<double> busy;  // per core, percent, whoever kept it busy
+};
+
+Measured measure(const std::function<double()> work) {
+    const auto cores = coreTimes();
+    const double cpu = processCpuSeconds();
+    Measured measured;
+    measured.seconds = work();
+    measured.cpuSeconds = processCpuSeconds() - cpu;
+    const auto after = coreTimes();
+    for (size_t i = 0; i < cores.size() && i < after.size(); ++i) {
+        const double total = static_cast<double>(after[i].second - cores[i].second);
+        measured.busy.push_back(total > 0 ? 100.0 * static_cast<double>(after[i].first - cores[i].first) / total : 0);
+    }
+    return measured;
+}
+
+// One batch over `items` into `outFolder` with `jobs` workers (0: one per core); the timer ticks
+// every 300 ms while it is on, or at once when a finished item asks for it.
+double runBatch(const std::vector<std::string>& items, const std::string& outFolder, int jobs) {
     std::filesystem::create_directories(outFolder);
     ConversionSettings settings;
     settings.mainDecodeInSameFolder = false;
@@ -39,7 +91,8 @@ double runBatch(const std::vector<std::string>& items, const std::string& outFol
     settings.mp3BitRateQuality = 9;
     settings.mp3ChannelMode = 2;
     testing::FakeEventLoop events;
-    const testing::HeadlessRunResult run = testing::runHeadlessBatch(items, settings, events, tick);
+    const testing::HeadlessRunResult run = testing::runHeadlessBatch(
+        items, settings, events, std::chrono::milliseconds(300), Clock::duration::max(), jobs);
     if (!run.messages.empty() || !run.complete)
         std::fprintf(stderr, "the batch did not convert everything: %s\n",
                      run.messages.empty() ? "not complete" : run.messages.front().c_str());
@@ -53,9 +106,29 @@ double runEach(const std::vector<std::string>& items, const std::function<std::v
     });
 }
 
-void report(const char* what, double ours, double peer, const char* peerName) {
-    std::printf("%-12s batch %7.2f s (%6.1f ms/item)   %-10s %7.2f s (%6.1f ms/item)   ratio %.2f\n", what, ours,
-                1000 * ours / kFiles, peerName, peer, 1000 * peer / kFiles, ours / peer);
+std::string busyText(const Measured& measured) {
+    std::string text;
+    for (size_t i = 0; i < measured.busy.size(); ++i) {
+        char core[400];
+        std::snprintf(core, sizeof core, "%score %zu %3.0f%%", i ? ", " : "", i, measured.busy[i]);
+        text += core;
+    }
+    return text;
+}
+
+void line(const char* what, const Measured& measured) {
+    std::printf("  %-26s %7.2f s  %7.1f ms/item  cpu %6.2f s  [%s]\n", what, measured.seconds,
+                1000 * measured.seconds / kFiles, measured.cpuSeconds, busyText(measured).c_str());
+}
+
+void compare(const char* job, const char* peerName, const Measured& peer, const Measured& ahead, const Measured& one,
+             double goal) {
+    std::printf("%s\n", job);
+    line((std::string(peerName) + ", back to back").c_str(), peer);
+    line("batch, work ahead", ahead);
+    line("batch, ULVEX_JOBS=1", one);
+    std::printf("  ratio to %s: %.2f with work ahead (goal at most %.2f), %.2f with one worker\n", peerName,
+                ahead.seconds / peer.seconds, goal, one.seconds / peer.seconds);
 }
 
 }  // namespace
@@ -77,23 +150,27 @@ int main() {
     }
 
     std::filesystem::create_directories(work.file("peer"));
-    const double mpg123 = runEach(mp3s, [&](int i) {
-        return std::vector<std::string>{"mpg123", "-q", "-w", work.file("peer/" + std::to_string(i) + ".wav"),
-                                        mp3s[static_cast<size_t>(i)]};
+    const Measured mpg123 = measure([&] {
+        return runEach(mp3s, [&](int i) {
+            return std::vector<std::string>{"mpg123", "-q", "-w", work.file("peer/" + std::to_string(i) + ".wav"),
+                                            mp3s[static_cast<size_t>(i)]};
+        });
     });
-    const double lame = runEach(wavs, [&](int i) {
-        const std::string mp3 = work.file("peer/" + std::to_string(i) + ".mp3");
-        return std::vector<std::string>{"lame", "--quiet", "-b", "128", "-m", "j", wavs[static_cast<size_t>(i)], mp3};
+    const Measured lame = measure([&] {
+        return runEach(wavs, [&](int i) {
+            const std::string mp3 = work.file("peer/" + std::to_string(i) + ".mp3");
+            return std::vector<std::string>{"lame", "--quiet", "-b", "128", "-m", "j", wavs[static_cast<size_t>(i)],
+                                            mp3};
+        });
     });
-    const double mp3Batch = runBatch(mp3s, work.file("out-timer"), std::chrono::milliseconds(300));
-    const double mp3Polled = runBatch(mp3s, work.file("out-polled"), std::chrono::milliseconds(1));
-    const double wavBatch = runBatch(wavs, work.file("out-wav"), std::chrono::milliseconds(300));
+    const Measured mp3Ahead = measure([&] { return runBatch(mp3s, work.file("mp3-ahead"), 0); });
+    const Measured wavAhead = measure([&] { return runBatch(wavs, work.file("wav-ahead"), 0); });
+    const Measured mp3One = measure([&] { return runBatch(mp3s, work.file("mp3-one"), 1); });
+    const Measured wavOne = measure([&] { return runBatch(wavs, work.file("wav-one"), 1); });
 
-    std::printf("\n%d files of %.0f s each, 44100 Hz stereo\n", kFiles, kSeconds);
-    report("MP3 -> WAV", mp3Batch, mpg123, "mpg123 -w");
-    report("WAV -> MP3", wavBatch, lame, "lame");
-    std::printf("MP3 -> WAV with the decoder polled every 1 ms instead: %.2f s (%.1f ms/item), ratio to mpg123 %.2f\n",
-                mp3Polled, 1000 * mp3Polled / kFiles, mp3Polled / mpg123);
-    std::printf("latency the 300 ms timer adds per MPEG item: %.1f ms\n", 1000 * (mp3Batch - mp3Polled) / kFiles);
+    std::printf("\n%d files of %.0f s each, 44100 Hz stereo; work ahead on %u cores\n", kFiles, kSeconds,
+                std::thread::hardware_concurrency());
+    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, 0.70);
+    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.55);
     return 0;
 }

@@ -23,6 +23,10 @@ public:
         bool operator==(const Settings&) const = default;
     };
 
+    LameMp3Format() = default;
+    // A copy of another format's settings, for a writer on another thread.
+    explicit LameMp3Format(const Settings& settings) : settings_(settings) {}
+
     void SelectPreset(int16_t preset) override;
     void ChannelMode(int32_t mode) override;
     void BitRateQuality(int16_t quality) override;

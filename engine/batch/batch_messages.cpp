@@ -14,4 +14,16 @@ std::string errorReport(int32_t number, const std::string& description) {
     return "Erro No" + std::to_string(number) + "occured. Error Description " + description;
 }
 
+std::string targetIsListedSource(const std::string& target) {
+    return "The output " + target + " is in the list as a source and is not overwritten.";
+}
+
+std::string targetWrittenByBatch(const std::string& target) {
+    return "The output " + target + " was written earlier in this batch and is not overwritten.";
+}
+
+std::string targetAppeared(const std::string& target) {
+    return "The output " + target + " appeared while it was being converted and is not overwritten.";
+}
+
 }  // namespace ulvex

@@ -1,17 +1,11 @@
 #include "batch_converter.h"
 
 #include "batch_messages.h"
+#include "conversion_steps.h"
 #include "file_system.h"
 #include "output_path.h"
 
 namespace ulvex {
-
-namespace {
-
-// The level the gain brings the peak to, on the decoder's 24-bit scale.
-constexpr int32_t kGainTarget = 8388088;
-
-}  // namespace
 
 BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) {
     targetPath_ = outputPath(source, settings_, ".wav");
@@ -21,9 +15,24 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
         tell(missingSourceMessage(source));
         return Next::advance;
     }
-    if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) {
+    if (const auto why = protectedTarget(targetPath_)) {
+        ++tally_.failed;
+        reportError(kProtectedTargetError, *why);
+        return Next::advance;
+    }
+    const bool targetExists = fs::fileExists(targetPath_);
+    if (targetExists && !askOverwrite(targetPath_)) {
         ++tally_.kept;
         return Next::advance;
+    }
+    replaceTarget_ = targetExists;
+    if (workAhead_) {
+        current_ = takeJob(work::ItemKind::mpegToWav);
+        yieldToEvents(5);
+        updateTimer_.setEnabled(true);
+        // Work done ahead ends the item at the next turn of the event loop, not at the next tick.
+        if (current_->finished()) updateTimer_.tickSoon();
+        return Next::stop;
     }
     try {
         Mp3Decoder& mp3 = decoder();
@@ -47,12 +56,9 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
 
 float BatchConverter::normalisationGain(Mp3Decoder& mp3) {
     // The decoder forgot every peak when the output was opened: this file's own peak is scanned.
-    mp3.ScanPeaks(sourcePath_);
+    const float gain = work::normalisationGain(mp3, sourcePath_, settings_.wavNormalizeValue);
     throwIfEnded();  // the scan lets the event loop run
-    int32_t peak = mp3.GetPeakLevel();
-    if (peak == 0) peak = kGainTarget;
-    const float gain = static_cast<float>(static_cast<double>(kGainTarget) / peak);
-    return static_cast<float>(static_cast<double>(gain) * settings_.wavNormalizeValue / 100.0);
+    return gain;
 }
 
 Mp3Decoder& BatchConverter::decoder() {

@@ -1,32 +1,15 @@
 #include "batch_converter.h"
 
 #include "batch_messages.h"
+#include "conversion_steps.h"
 #include "file_system.h"
 #include "output_path.h"
-#include "progress_math.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <new>
+#include <utility>
 
 namespace ulvex {
-
-namespace {
-
-// The numbers and words the converter has always reported for these failures.
-AudioError overflowError() {
-    return AudioError(6, "Overflow");
-}
-AudioError outOfMemoryError() {
-    return AudioError(7, "Out of memory");
-}
-AudioError divisionByZeroError() {
-    return AudioError(11, "Division by zero");
-}
-
-}  // namespace
 
 BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) {
     targetPath_ = outputPath(source, settings_, ".mp3");
@@ -38,15 +21,22 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
             tell(missingSourceMessage(source));
             return finishWavItem();
         }
-        if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) {
+        if (const auto why = protectedTarget(targetPath_)) {
+            ++tally_.failed;
+            reportError(kProtectedTargetError, *why);
+            return finishWavItem();
+        }
+        const bool targetExists = fs::fileExists(targetPath_);
+        if (targetExists && !askOverwrite(targetPath_)) {
             ++tally_.kept;
             return finishWavItem();
         }
-        return copyWavBlocks();
+        replaceTarget_ = targetExists;
+        return workAhead_ ? convertWavJob() : copyWavBlocks();
     } catch (const AudioError& error) {
         failure = error;
     } catch (const std::bad_alloc&) {
-        failure = outOfMemoryError();
+        failure = work::outOfMemoryError();
     }
     ++tally_.failed;
     reportError(failure->number(), failure->what());
@@ -54,43 +44,51 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
 }
 
 BatchConverter::Next BatchConverter::copyWavBlocks() {
-    audioRead_.OpenForReading(sourcePath_, 0, 1);
-    if (audioRead_.OpenStatus() < 0) throw AudioError(0, "");
-    const int64_t length = audioRead_.SampleCount();
-    const int32_t channels = audioRead_.ChannelCount();
-    if (channels < std::numeric_limits<int16_t>::min() || channels > std::numeric_limits<int16_t>::max())
-        throw overflowError();
-    audioWrite_.OpenForWriting(targetPath_, 0);
-    // Title, artist and the rest travel with the audio.
-    audioWrite_.SetTags(audioRead_.InfoTags());
-    if (channels == 0) throw divisionByZeroError();
-    // The data goes to the writer as it is, at its own rate and channel count.
-    audioWrite_.SetInputFormat(audioRead_.SampleRate(), channels);
-    const double exactBlock = 2.0 / channels * audioRead_.SampleRate();
-    if (!(exactBlock >= 1.0 && exactBlock <= std::numeric_limits<int32_t>::max())) throw overflowError();
-    const auto block = static_cast<int32_t>(std::nearbyint(exactBlock));
-
-    // Whole numbers: float totals stop counting exactly in long files and could end an item early.
-    const int64_t full = channels * length;
-    int64_t total = 0;
+    work::WavBlockCopy copy(audioRead_, audioWrite_, sourcePath_, targetPath_);
     for (;;) {
-        std::vector<float> samples;
+        std::optional<work::WavBlockCopy::Block> block;
         try {
-            samples = audioRead_.ReadSamples(block);
+            block = copy.next();
         } catch (const AudioError&) {
             // A source that failed part-way leaves no part of an MP3 under the final name.
             closeWavObjects();
             std::remove(targetPath_.c_str());
             throw;
         }
-        if (samples.empty()) return finishWrittenWavItem();
-        audioWrite_.WriteSamples(samples);
-        total = std::min(total + static_cast<int64_t>(samples.size()), full);
-        showProgress(percentOfElements(total, full));
+        if (!block) return finishWrittenWavItem();
+        showProgress(block->percent);
         yieldToEvents(1);
-        if (total == full) return finishWrittenWavItem();
+        if (block->last) return finishWrittenWavItem();
         if (cancelRequested_) {
             closeWavItem();
+            return Next::stop;
+        }
+        yieldToEvents(4);
+    }
+}
+
+BatchConverter::Next BatchConverter::convertWavJob() {
+    current_ = takeJob(work::ItemKind::wavToMp3);
+    // The same steps as the copy above, each block shown once the worker has written it.
+    for (size_t index = 0;; ++index) {
+        const auto block = current_->waitForBlock(index);
+        if (block) {
+            showProgress(block->percent);
+            yieldToEvents(1);
+        }
+        if (!block || block->last) {
+            const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
+            job->wait();
+            const std::vector<work::ItemFailure> failures = job->failures();
+            if (failures.empty() && nameOutput(*job))
+                ++tally_.written;
+            else
+                ++tally_.failed;
+            for (const auto& failure : failures) reportError(failure.number, failure.description);
+            return Next::advance;
+        }
+        if (cancelRequested_) {
+            dropWork();
             return Next::stop;
         }
         yieldToEvents(4);
@@ -104,10 +102,12 @@ BatchConverter::Next BatchConverter::finishWavItem() {
 
 BatchConverter::Next BatchConverter::finishWrittenWavItem() {
     // An output that cannot be closed is not complete.
-    if (closeWavItem())
+    if (closeWavItem()) {
         ++tally_.written;
-    else
+        rememberWritten(targetPath_);
+    } else {
         ++tally_.failed;
+    }
     return Next::advance;
 }
 

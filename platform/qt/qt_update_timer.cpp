@@ -16,8 +16,21 @@ void QtUpdateTimer::setEnabled(bool enabled) {
         timer_.stop();
 }
 
-bool QtUpdateTimer::enabled() const { return timer_.isActive(); }
+bool QtUpdateTimer::enabled() const {
+    return timer_.isActive();
+}
 
-void QtUpdateTimer::setTickHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+void QtUpdateTimer::tickSoon() {
+    QMetaObject::invokeMethod(
+        &timer_,
+        [this] {
+            if (timer_.isActive() && handler_) handler_();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtUpdateTimer::setTickHandler(std::function<void()> handler) {
+    handler_ = std::move(handler);
+}
 
 }  // namespace ulvex

@@ -12,6 +12,7 @@ public:
     void setEnabled(bool enabled) override;
     bool enabled() const override;
     void setTickHandler(std::function<void()> handler) override;
+    void tickSoon() override;
 
 private:
     QTimer timer_;

@@ -1,4 +1,5 @@
 #include "batch_fixture.h"
+#include "batch_messages.h"
 
 #include <algorithm>
 #include <functional>
@@ -440,6 +441,113 @@ TEST_F(BatchDriverTest, FinishOutputBeforeTheDecodeStartsLeavesItUnstarted) {
     EXPECT_EQ(count("decoder.CloseFile"), 2);
     EXPECT_FALSE(batch.running());
 }
+
+struct RestartRow {
+    const char* name;
+    const char* item;
+    int yield;  // the cancel and the start come in this yield; 0: between two ticks
+    friend void PrintTo(const RestartRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class StartAfterCancelTest : public BatchDriverTest, public ::testing::WithParamInterface<RestartRow> {};
+
+// The movie is back at idle as soon as cancel is pressed, so the next start must not be lost.
+TEST_P(StartAfterCancelTest, StartsTheBatchAgainOnceTheCancelledOneHasUnwound) {
+    const std::string source = item(GetParam().item);
+    audioRead.sampleCount = 66150;
+    audioRead.delivered = 132300;
+    decoderScript.done = {0.5f, 0.5f};
+    const auto cancelAndStart = [this] {
+        batch.cancel();
+        batch.startConversion();
+    };
+    if (GetParam().yield > 0) events.at(GetParam().yield, cancelAndStart);
+    batch.startConversion();
+    if (GetParam().yield == 0) {
+        ASSERT_TRUE(batch.running());
+        cancelAndStart();
+    }
+    ASSERT_TRUE(timerFake.runUntilStopped(100));
+    lines = trace.take();
+    EXPECT_EQ(count("decoder.Decode " + source + " 1") + count("read.OpenForReading " + source + " 0 1"), 2);
+    EXPECT_FALSE(batch.cancelRequested());
+    EXPECT_TRUE(completed());
+    EXPECT_FALSE(batch.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StartAfterCancelTest,
+                         ::testing::Values(RestartRow{"MpegItemBetweenTicks", "a.mp3", 0},
+                                           RestartRow{"MpegItemBeforeItsDecode", "a.mp3", 6 + 3 + 2},
+                                           RestartRow{"WavItemInsideABlock", "a.wav", 6 + 3 + 6 + 1}),
+                         RowName());
+
+TEST_F(BatchDriverTest, CancelBetweenTicksEndsTheDecodeAtOnce) {
+    item("a.mp3");
+    decoderScript.done = {0.5f, 0.5f};
+    batch.startConversion();
+    trace.take();
+    batch.cancel();
+    EXPECT_EQ(trace.take(), (Lines{"decoder.CloseFile", "timer off"}));
+    EXPECT_FALSE(batch.running());
+    EXPECT_FALSE(completed());
+}
+
+struct ProtectedTargetRow {
+    const char* name;
+    std::vector<std::string> sources;   // relative to the scratch folder
+    const char* outputFolder;           // relative; "" for beside the sources
+    std::vector<std::string> reported;  // targets refused, relative
+    bool written;                       // refused because the batch wrote it, else because it is listed
+    int opened;                         // outputs opened for writing or decoding
+    friend void PrintTo(const ProtectedTargetRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class ProtectedTargetTest : public BatchDriverTest, public ::testing::WithParamInterface<ProtectedTargetRow> {};
+
+// Answering Yes to every question must still not let one item destroy another's source or output.
+TEST_P(ProtectedTargetTest, IsReportedWithoutAQuestionAndTheBatchGoesOn) {
+    const ProtectedTargetRow& row = GetParam();
+    for (const std::string& source : row.sources) {
+        std::filesystem::create_directories(std::filesystem::path(pathOf(source)).parent_path());
+        item(source);
+    }
+    if (*row.outputFolder) {
+        settings.mainDecodeInSameFolder = false;
+        settings.mainDecodePath = pathOf(row.outputFolder);
+        std::filesystem::create_directories(settings.mainDecodePath);
+    }
+    // The fake writer makes no file: the output appears when an item that wrote closes it.
+    audioWrite.onClose = [this] {
+        if (audioWrite.written > 0) createFile(batch.targetPath());
+    };
+    dialogsFake.answers.assign(8, MessageAnswer::Yes);
+    batch.startConversion();
+    ASSERT_TRUE(timerFake.runUntilStopped(100));
+    lines = trace.take();
+    Lines expected;
+    for (const std::string& target : row.reported)
+        expected.push_back(errorReport(kProtectedTargetError, row.written ? targetWrittenByBatch(pathOf(target))
+                                                                          : targetIsListedSource(pathOf(target))));
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("write.OpenForWriting") || line.starts_with("decoder.OpenFile");
+                            }),
+              row.opened);
+    EXPECT_TRUE(completed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProtectedTargetTest,
+    ::testing::Values(
+        ProtectedTargetRow{"SourcesOfEachOther", {"Take.wav", "Take.mp3"}, "", {"Take.mp3", "Take.wav"}, false, 0},
+        ProtectedTargetRow{"NamesakesIntoOneFolder",
+                           {"a/01 Intro.wav", "b/01 Intro.wav", "c/02 Song.wav"},
+                           "out",
+                           {"out/01 Intro.mp3"},
+                           true,
+                           2}),
+    RowName());
 
 }  // namespace
 }  // namespace ulvex::testing

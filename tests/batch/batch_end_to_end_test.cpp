@@ -6,10 +6,11 @@
 #include "fake_dialogs.h"
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
-#include "fake_update_timer.h"
 #include "headless_batch.h"
+#include "lame_mp3_format.h"
 #include "media_probe.h"
 #include "pellux_mp3_decoder.h"
+#include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <thread>
 
 namespace ulvex::testing {
@@ -266,65 +268,131 @@ TEST_F(BatchEndToEndTest, MissingOutputFolderIsReportedPerItem) {
     EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
 }
 
-TEST_F(BatchEndToEndTest, FinishOutputWhileDecodingLeavesACompleteWav) {
-    const std::string longMp3 = out_.file("long.mp3");
-    ASSERT_TRUE(fixtures::run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", out_.file("tone.wav"), "synth", "60",
-                               "sine", "440", "gain", "-6"}));
-    ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", out_.file("tone.wav"), longMp3}));
-    FileList list;
-    list.Add(longMp3);
-    ConversionSettings settings = toOutputFolder();
-    FakeMovieHost movie;
-    FakeDialogs dialogs;
-    FakeUpdateTimer timer;
-    SndfileLameAudioFile audioRead;
-    SndfileLameAudioFile audioWrite;
-    BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
-                         [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
-    batch.startConversion();
-    // Finished while the decoder is still writing.
-    while (!std::filesystem::exists(out_.file("long.wav")) ||
-           std::filesystem::file_size(out_.file("long.wav")) < 1000000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    batch.finishOutput();
-    EXPECT_TRUE(dialogs.messages.empty());
+// The batch as the window runs it: work ahead on two workers, outputs named only at their turn.
+class WorkAheadTest : public BatchEndToEndTest {
+protected:
+    using Run = HeadlessBatch;
+    // Two workers, whatever the machine: the work ahead is really ahead.
+    std::unique_ptr<Run> batchFor(const std::vector<std::string>& items, const ConversionSettings& settings) {
+        return std::make_unique<Run>(items, settings, events_, 2);
+    }
+    static void runToTheEnd(Run& run) { run.runToTheEnd(std::chrono::milliseconds(3), std::chrono::minutes(1)); }
+    std::set<std::string> outputs() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out_.path()))
+            names.insert(entry.path().filename());
+        return names;
+    }
+    static void makeLong(const std::string& wav, const std::string& mp3) {
+        ASSERT_TRUE(fixtures::run(
+            {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "60", "sine", "440", "gain", "-6"}));
+        if (!mp3.empty()) {
+            ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", wav, mp3}));
+        }
+    }
+};
 
-    const MediaInfo info = probe(out_.file("long.wav"), scratch());
-    EXPECT_EQ(info.codec, "pcm_s16le");
-    EXPECT_GT(info.frames, 0);
-    EXPECT_LT(info.frames, 60 * 44100);
-    // The header announces exactly the samples that are there.
-    EXPECT_EQ(fixtures::readBytes(out_.file("long.wav")).size(), 44u + static_cast<size_t>(info.frames) * 4);
+// Quit, close or SIGTERM in the middle: no output half-made, and a target answered Yes still whole.
+TEST_F(WorkAheadTest, FinishOutputWhileWorkingLeavesNothingAndTheOldTargetWhole) {
+    const std::string sources = out_.file("in");
+    std::filesystem::create_directory(sources);
+    makeLong(sources + "/long.wav", sources + "/long.mp3");
+    fixtures::writeBytes(out_.file("long.wav"), "the old file");
+    const auto run = batchFor({sources + "/long.mp3", sources + "/long.wav"}, toOutputFolder());
+    BatchConverter& batch = *run->batch;
+    run->dialogs.answers = {MessageAnswer::Yes};
+    batch.startConversion();
+    ASSERT_EQ(run->dialogs.messages.size(), 1u);  // the question, answered Yes
+    batch.finishOutput();
+    EXPECT_EQ(outputs(), (std::set<std::string>{"in", "long.wav"}));
+    EXPECT_EQ(fixtures::readBytes(out_.file("long.wav")), "the old file");
 }
 
-TEST_F(BatchEndToEndTest, FinishOutputDuringAWavItemLeavesACompleteMp3) {
-    ASSERT_TRUE(fixtures::run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", out_.file("long.wav"), "synth", "60",
-                               "sine", "440", "gain", "-6"}));
-    FileList list;
-    list.Add(out_.file("long.wav"));
-    ConversionSettings settings = toOutputFolder();
-    settings.mainDecodePath = out_.file("mp3");
-    std::filesystem::create_directory(settings.mainDecodePath);
-    FakeMovieHost movie;
-    FakeDialogs dialogs;
-    FakeUpdateTimer timer;
-    SndfileLameAudioFile audioRead;
-    SndfileLameAudioFile audioWrite;
-    BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
-                         [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
+TEST_F(WorkAheadTest, FinishOutputDuringAWavItemLeavesNothing) {
+    const std::string sources = out_.file("in");
+    std::filesystem::create_directory(sources);
+    makeLong(sources + "/long.wav", "");
+    const auto run = batchFor({sources + "/long.wav"}, toOutputFolder());
+    BatchConverter& batch = *run->batch;
     // Ten blocks in: half a second each.
     events_.at(9 + 10 * 11, [&batch] { batch.finishOutput(); });
     batch.startConversion();
     EXPECT_TRUE(events_.scheduled.empty());
-
-    const std::string mp3 = out_.file("mp3/long.mp3");
-    const MediaInfo info = probe(mp3, scratch());
-    EXPECT_EQ(info.codec, "mp3");
-    EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, 5.0, 0.1);
-    // Decodes to its end without a complaint.
-    EXPECT_EQ(capture({"ffmpeg", "-v", "error", "-i", mp3, "-f", "null", "-"}), "");
+    EXPECT_EQ(outputs(), std::set<std::string>{"in"});
     EXPECT_FALSE(batch.running());
-    EXPECT_EQ(movie.variables.count("_root.conversionComplete"), 0u);
+    EXPECT_EQ(run->movie.variables.count("_root.conversionComplete"), 0u);
+}
+
+// Six blocks of three seconds of stereo: 9 yields before the first, 11 after each but the last (7).
+constexpr int kYieldsPerWavItem = 9 + 5 * 11 + 7;
+
+TEST_F(WorkAheadTest, CancelKeepsOnlyTheItemsReachedAndTheWorkAheadLeavesNoTrace) {
+    std::vector<std::string> items;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        items.push_back(out_.file(std::string("in/") + name + ".wav"));
+        std::filesystem::create_directories(out_.file("in"));
+        std::filesystem::copy_file(file("stereo16.wav"), items.back());
+    }
+    const auto run = batchFor(items, toOutputFolder());
+    BatchConverter& batch = *run->batch;
+    events_.at(kYieldsPerWavItem + 9 + 3, [&batch] { batch.cancel(); });  // in b's first block
+    batch.startConversion();
+    EXPECT_EQ(outputs(), (std::set<std::string>{"a.mp3", "in"}));
+    EXPECT_EQ(probe(out_.file("a.mp3"), scratch()).codec, "mp3");
+    EXPECT_FALSE(batch.running());
+}
+
+TEST_F(WorkAheadTest, NoKeepsTheExistingFileByteIdenticalThoughItsWorkWasDone) {
+    fixtures::writeBytes(out_.file("mono22.wav"), "keep me");
+    const auto run = batchFor({file("stereo16.wav"), file("mono22.mp2"), file("mpeg25.mp3")}, toOutputFolder());
+    BatchConverter& batch = *run->batch;
+    run->dialogs.answers = {MessageAnswer::No};
+    batch.startConversion();
+    runToTheEnd(*run);
+    EXPECT_EQ(fixtures::readBytes(out_.file("mono22.wav")), "keep me");
+    EXPECT_EQ(outputs(), (std::set<std::string>{"mono22.wav", "mpeg25.wav", "stereo16.mp3"}));
+    EXPECT_EQ(run->movie.variables["_root.conversionComplete"], "true");
+}
+
+// Work ahead made with the settings before the change is redone for the items not yet reached.
+TEST_F(WorkAheadTest, SettingsChangedMidBatchReachTheItemsAfter) {
+    ConversionSettings asSource = toOutputFolder();
+    asSource.wavDecodeToCD = false;
+    const auto run = batchFor({file("mono22.mp2"), file("mpeg25.mp3")}, asSource);
+    BatchConverter& batch = *run->batch;
+    // 14 yields up to the first item's timer; its first tick shows progress, then the movie speaks.
+    events_.at(14 + 8, [&run] { run->settings.wavDecodeToCD = true; });
+    batch.startConversion();
+    runToTheEnd(*run);
+    const MediaInfo first = probe(out_.file("mono22.wav"), scratch());
+    const MediaInfo second = probe(out_.file("mpeg25.wav"), scratch());
+    EXPECT_EQ(first.rate, 22050);
+    EXPECT_EQ(first.channels, 1);
+    EXPECT_EQ(second.rate, 44100);
+    EXPECT_EQ(second.channels, 2);
+}
+
+// Every output, tags included, is the same whoever made it: one worker, four, or the driver itself.
+TEST_F(BatchEndToEndTest, OutputsAreTheSameBytesWhateverTheNumberOfWorkers) {
+    std::vector<std::string> items = pathsOf(sources_);
+    const std::pair<const char*, int> runs[] = {{"one", 1}, {"four", 4}, {"driver", -1}};
+    for (const auto& [name, jobs] : runs) {
+        ConversionSettings settings = toOutputFolder();
+        settings.mainDecodePath = out_.file(name);
+        settings.wavNormalize = true;
+        std::filesystem::create_directory(settings.mainDecodePath);
+        const HeadlessRunResult run =
+            runHeadlessBatch(items, settings, events_, std::chrono::milliseconds(3), std::chrono::minutes(1), jobs);
+        EXPECT_TRUE(run.complete) << name;
+        EXPECT_TRUE(run.messages.empty()) << name;
+    }
+    for (const Source& source : sources_) {
+        const std::string output = std::filesystem::path(outputOf(source)).filename();
+        const std::string one = fixtures::readBytes(out_.file("one/" + output));
+        EXPECT_GT(one.size(), 1000u) << output;
+        EXPECT_EQ(one, fixtures::readBytes(out_.file("four/" + output))) << output;
+        EXPECT_EQ(one, fixtures::readBytes(out_.file("driver/" + output))) << output;
+    }
 }
 
 }  // namespace

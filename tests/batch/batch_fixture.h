@@ -28,9 +28,24 @@ struct RowName {
     }
 };
 
-// A batch over the platform fakes, the fake decoder and two fake audio-file objects, with sources
-// in a scratch folder of its own.
-class BatchTest : public ::testing::Test {
+// The platform fakes, the fake decoder's script and two fake audio-file objects, all writing to one
+// trace: what a driver is made with.
+struct FakeBatchParts {
+    FakeEventLoop events;
+    Trace trace{events};
+    FakeMovieHost movieFake;
+    TracedMovie movie{movieFake, trace};
+    FakeDialogs dialogsFake;
+    TracedDialogs dialogs{dialogsFake, trace};
+    FakeUpdateTimer timerFake;
+    TracedTimer timer{timerFake, trace};
+    FakeAudioFile audioRead{"read", trace};
+    FakeAudioFile audioWrite{"write", trace};
+    FakeDecoderScript decoderScript;
+};
+
+// A batch over the fake parts, with sources in a scratch folder of its own.
+class BatchTest : public ::testing::Test, protected FakeBatchParts {
 protected:
     BatchTest() {
         char pattern[] = "/tmp/ulvex-batch-XXXXXX";
@@ -66,17 +81,6 @@ protected:
     static inline const std::string kCurrent = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale";
 
     std::string folder;
-    FakeEventLoop events;
-    Trace trace{events};
-    FakeMovieHost movieFake;
-    TracedMovie movie{movieFake, trace};
-    FakeDialogs dialogsFake;
-    TracedDialogs dialogs{dialogsFake, trace};
-    FakeUpdateTimer timerFake;
-    TracedTimer timer{timerFake, trace};
-    FakeAudioFile audioRead{"read", trace};
-    FakeAudioFile audioWrite{"write", trace};
-    FakeDecoderScript decoderScript;
     FileList list;
     ConversionSettings settings;
     BatchConverter batch{list,      settings,   movie,

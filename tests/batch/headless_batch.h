@@ -1,9 +1,20 @@
 #pragma once
 
+#include "batch_converter.h"
 #include "conversion_settings.h"
 #include "event_loop.h"
+#include "fake_dialogs.h"
+#include "fake_movie_host.h"
+#include "file_list.h"
+#include "lame_mp3_format.h"
+#include "sndfile_lame_audio_file.h"
+#include "update_timer.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,11 +29,50 @@ struct HeadlessRunResult {
     std::chrono::steady_clock::duration elapsed{};  // from starting the batch to its end (or giving up)
 };
 
-// `tick`: the pause before each tick of the timer. The MP3 settings are applied as the program does
-// before a batch; the decoder works on its own thread and reports through `events`.
+// `tick`: the pause before each tick of the timer, cut short when the batch asks for a tick at once.
+// The MP3 settings are applied as the program does before a batch. `jobs`: the workers of the work
+// ahead, 0 for ULVEX_JOBS or the cores as the program takes them, -1 for none (the driver's own
+// codec objects, reporting through `events`).
 HeadlessRunResult runHeadlessBatch(
     const std::vector<std::string>& items, const ConversionSettings& settings, EventLoop& events,
     std::chrono::steady_clock::duration tick,
-    std::chrono::steady_clock::duration giveUp = std::chrono::steady_clock::duration::max());
+    std::chrono::steady_clock::duration giveUp = std::chrono::steady_clock::duration::max(), int jobs = 0);
+
+// A timer ticked by the run's own loop: after each pause, or at once when the batch asks.
+class HeadlessTimer final : public UpdateTimer {
+public:
+    void setEnabled(bool on) override { enabled_ = on; }
+    bool enabled() const override { return enabled_; }
+    void setTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void tickSoon() override;
+    // Waits for the pause or a call of tickSoon, then ticks if still on.
+    void waitAndTick(std::chrono::steady_clock::duration pause);
+
+private:
+    bool enabled_ = false;
+    std::function<void()> handler_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    bool soon_ = false;
+};
+
+// The objects of one headless batch, for tests that drive it themselves. The driver keeps the list
+// and the settings by reference, as the window's: they live here. `jobs` as above.
+struct HeadlessBatch {
+    HeadlessBatch(const std::vector<std::string>& items, const ConversionSettings& startSettings, EventLoop& events,
+                  int jobs);
+    // Ticks until the timer is off, or the give-up time has passed.
+    void runToTheEnd(std::chrono::steady_clock::duration tick, std::chrono::steady_clock::duration giveUp);
+
+    FileList list;
+    ConversionSettings settings;
+    FakeMovieHost movie;
+    FakeDialogs dialogs;
+    HeadlessTimer timer;
+    SndfileLameAudioFile audioRead;
+    SndfileLameAudioFile audioWrite;
+    LameMp3Format format;
+    std::unique_ptr<BatchConverter> batch;
+};
 
 }  // namespace ulvex::testing

@@ -163,51 +163,35 @@ protected:
     QString source() const { return sources_.filePath("long.wav"); }
     QString output() const { return sources_.filePath("long.mp3"); }
 
-    // The MP3 was finished: it decodes cleanly, and the encoder's Info tag, written when the file is
-    // closed, gives the file's whole length.
-    void expectCompleteMp3() {
-        const auto [status, report] = runTool("mpg123", {"-t", output()});
-        EXPECT_EQ(status, 0) << report;
-        EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
-        EXPECT_EQ(report.find("rror"), std::string::npos) << report;
-
-        QFile file(output());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        const auto tag = std::max(bytes.indexOf("Info"), bytes.indexOf("Xing"));
-        ASSERT_GE(tag, 0);
-        ASSERT_LT(tag, 200);
-        const auto field = [&](qsizetype at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
-        const quint32 flags = field(tag + 4);
-        ASSERT_EQ(flags & 3u, 3u) << "the tag holds the frame and byte counts";
-        EXPECT_GT(field(tag + 8), 0u);
-        EXPECT_EQ(field(tag + 12), quint32(bytes.size()));
+    // An item that did not finish leaves nothing behind: no output, no temporary file.
+    void expectOnlyTheSource() {
+        EXPECT_EQ(QDir(sources_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.wav"});
     }
 
     QTemporaryDir sources_;
 };
 
-TEST_F(TavrikEndDuringConversion, QuitFinishesTheOutputAndSaves) {
+TEST_F(TavrikEndDuringConversion, QuitDropsTheUnfinishedOutputAndSaves) {
     TavrikProcess tavrik("[" + kEncodeAtCdQuality + R"(, {command: "quit"}])");
     tavrik.start({source()});
     ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
     EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "quit came after the batch";
-    expectCompleteMp3();
+    expectOnlyTheSource();
     EXPECT_EQ(tavrik.storedSettings().size(), 10u);
 }
 
-TEST_F(TavrikEndDuringConversion, SignalFinishesTheOutputAndSavesNothing) {
+TEST_F(TavrikEndDuringConversion, SignalDropsTheUnfinishedOutputAndSavesNothing) {
     TavrikProcess tavrik("[" + kEncodeAtCdQuality + R"(, {waitFor: "_root.global_mc.conversion_mc.dest"}])");
     tavrik.start({source()});
     ASSERT_TRUE(tavrik.waitForLine("ulvex-movie done")) << ::testing::PrintToString(tavrik.lines());
     tavrik.signal(SIGTERM);
     ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
     EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "the signal came after the batch";
-    expectCompleteMp3();
+    expectOnlyTheSource();
     EXPECT_TRUE(tavrik.storedSettings().empty());
 }
 
-TEST(TavrikEndDuringDecode, QuitFinishesTheWavBeingDecoded) {
+TEST(TavrikEndDuringDecode, QuitDropsTheWavBeingDecoded) {
     QTemporaryDir sources;
     const QString source = sources.filePath("long.mp3");
     const QString output = sources.filePath("long.wav");
@@ -222,16 +206,7 @@ TEST(TavrikEndDuringDecode, QuitFinishesTheWavBeingDecoded) {
     ASSERT_EQ(tavrik.finish(), 0) << ::testing::PrintToString(tavrik.lines());
     EXPECT_FALSE(wrote(tavrik.writes(), "_root.conversionComplete")) << "quit came after the batch";
 
-    // Finished: the RIFF and data sizes in the header, written when the file is closed, match it.
-    QFile file(output);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    ASSERT_GT(bytes.size(), 44);
-    const auto field = [&](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
-    EXPECT_EQ(field(4) + 8, quint32(bytes.size()));
-    const auto data = bytes.indexOf("data", 12);
-    ASSERT_GT(data, 0);
-    EXPECT_EQ(data + 8 + field(data + 4), bytes.size());
+    EXPECT_EQ(QDir(sources.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.mp3"});
 }
 
 // The real movie in the real program: it plays without a warning, and the window can be pictured.

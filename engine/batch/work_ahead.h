@@ -1,0 +1,34 @@
+#pragma once
+
+#include "conversion_settings.h"
+#include "item_job.h"
+#include "mp3_format.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ulvex {
+
+// Converts items of the batch on worker threads, ahead of the driver's walk through the list.
+class WorkAhead {
+public:
+    virtual ~WorkAhead() = default;
+    // How many items after the one being shown may be worked on; 0 is no work ahead.
+    virtual int itemsAhead() const = 0;
+    // What of the settings in force now shapes an output's bytes.
+    virtual work::ItemSettings snapshot(const ConversionSettings& settings) const = 0;
+    // Starts converting an item into a temporary output; `first` puts it before the rest waiting.
+    // `finished` is called on the worker's thread when the work ends.
+    virtual std::shared_ptr<work::ItemJob> start(work::ItemKind kind, const std::string& source,
+                                                 const std::string& target, const work::ItemSettings& settings,
+                                                 bool first, std::function<void()> finished) = 0;
+};
+
+// A pool of `workers` threads (as many items ahead; one worker works on the item shown only; 0 takes
+// ULVEX_JOBS or the number of cores),
+// taking the MP3 format from `format` as it stands when an item is ordered. Jobs still running when
+// it is destroyed are cancelled and waited for.
+std::unique_ptr<WorkAhead> pooledWorkAhead(int workers, const Mp3Format* format);
+
+}  // namespace ulvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "audio_file.h"
+#include "mp3_decoder.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ulvex::work {
+
+// The gain an MPEG item is decoded with: 1 without normalisation; with it, the one that brings the
+// source's scanned peak to full scale, times value percent. The decoder must have been opened for
+// the item (opening forgets the last peak); the scan may take a while.
+float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t value);
+
+// The failures the copy below reports, with the numbers the converter has always given them.
+AudioError overflowError();
+AudioError outOfMemoryError();
+AudioError divisionByZeroError();
+
+// A WAV source copied into the MP3 writer one block (one second) at a time. Both objects are opened
+// by the constructor and left open: the caller closes them, whatever happened.
+class WavBlockCopy {
+public:
+    // Throws AudioError when the source cannot be read or its format not written.
+    WavBlockCopy(AudioFile& read, AudioFile& write, const std::string& source, const std::string& output);
+
+    struct Block {
+        int16_t percent;  // of the whole source, after this block
+        bool last;        // the announced length is reached: no further read
+    };
+    // Reads and writes one block; nothing when the source had no more. Throws AudioError.
+    std::optional<Block> next();
+
+private:
+    AudioFile& read_;
+    AudioFile& write_;
+    int32_t block_ = 0;
+    int64_t full_ = 0;
+    int64_t total_ = 0;
+};
+
+}  // namespace ulvex::work

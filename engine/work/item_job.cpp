@@ -1,0 +1,199 @@
+#include "item_job.h"
+
+#include "event_loop.h"
+#include "pellux_mp3_decoder.h"
+#include "sndfile_lame_audio_file.h"
+
+#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace ulvex::work {
+
+namespace {
+
+struct Cancelled {};
+
+// What the decoder adapter lets run while it waits: here nothing but a short pause, and the way out
+// of a cancelled conversion.
+class WorkerLoop final : public EventLoop {
+public:
+    explicit WorkerLoop(const ItemProgress& progress) : progress_(progress) {}
+    using EventLoop::yield;
+    void yield() override {
+        if (progress_.cancelled()) throw Cancelled{};
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+private:
+    const ItemProgress& progress_;
+};
+
+std::vector<ItemFailure> decodeMpeg(const std::string& source, const std::string& output, const ItemSettings& settings,
+                                    ItemProgress& progress) {
+    WorkerLoop loop(progress);
+    try {
+        PelluxMp3Decoder decoder(loop);
+        if (settings.wavDecodeToCD)
+            decoder.OpenFile(output, 44100, 2);
+        else
+            decoder.OpenFile(output, 0, 0);
+        const float gain =
+            settings.wavNormalize ? normalisationGain(decoder, source, settings.wavNormalizeValue) : 1.0f;
+        decoder.Decode(source, gain);
+        for (float done = decoder.GetDone(); done < 1.0f; done = decoder.GetDone()) progress.setDone(done);
+        const int32_t result = decoder.CloseFile();
+        if (result < 0) return {{-result, decodeFailureText(result, source, output)}};
+    } catch (const Cancelled&) {
+        // The decoder's destructor has stopped its thread.
+    } catch (const AudioError& error) {
+        return {{error.number(), error.what()}};
+    }
+    return {};
+}
+
+std::vector<ItemFailure> encodeWav(const std::string& source, const std::string& output, const ItemSettings& settings,
+                                   ItemProgress& progress,
+                                   const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+    SndfileLameAudioFile read;
+    SndfileLameAudioFile write;
+    LameMp3Format format(settings.mp3);
+    std::vector<ItemFailure> failures;
+    const auto report = [&failures](const AudioError& error) { failures.push_back({error.number(), error.what()}); };
+    try {
+        write.setMp3Format(&format);
+        WavBlockCopy copy(read, write, source, output);
+        while (const auto block = copy.next()) {
+            progress.setDone(static_cast<float>(block->percent) / 100.0f);
+            if (onBlock) onBlock(*block);
+            if (block->last || progress.cancelled()) break;
+        }
+    } catch (const AudioError& error) {
+        report(error);
+    } catch (const std::bad_alloc&) {
+        report(outOfMemoryError());
+    }
+    // Both are closed whatever happened; the first failure of the two is reported.
+    std::optional<AudioError> closing;
+    for (AudioFile* file : {static_cast<AudioFile*>(&read), static_cast<AudioFile*>(&write)}) {
+        try {
+            file->CloseAudio();
+        } catch (const AudioError& error) {
+            if (!closing) closing = error;
+        }
+    }
+    if (progress.cancelled()) return {};
+    if (closing) report(*closing);
+    return failures;
+}
+
+}  // namespace
+
+std::vector<ItemFailure> convertItem(ItemKind kind, const std::string& source, const std::string& output,
+                                     const ItemSettings& settings, ItemProgress& progress,
+                                     const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+    return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, settings, progress)
+                                       : encodeWav(source, output, settings, progress, onBlock);
+}
+
+ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings, Converter converter)
+    : kind_(kind),
+      source_(std::move(source)),
+      target_(std::move(target)),
+      settings_(std::move(settings)),
+      converter_(std::move(converter)) {}
+
+ItemJob::~ItemJob() = default;
+
+void ItemJob::run() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (started_ || finished_) return;
+        started_ = true;
+    }
+    std::unique_ptr<TemporaryOutput> output;
+    std::string path;
+    try {
+        output = std::make_unique<TemporaryOutput>(target_);
+        path = output->path();
+    } catch (const std::system_error&) {
+        // The folder takes no file: the writers are sent to a name in it so that they fail, and
+        // the item is reported, exactly as they would for the target itself.
+        const std::filesystem::path target(target_);
+        path = (target.parent_path() / ("." + target.filename().string() + ".ulvex-unwritable")).string();
+    }
+    std::vector<ItemFailure> failures =
+        converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
+            const std::lock_guard lock(mutex_);
+            blocks_.push_back(block);
+            changed_.notify_all();
+        });
+    if (!output) ::unlink(path.c_str());
+    // The report names the file the user knows of, not the temporary one.
+    for (ItemFailure& failure : failures)
+        for (size_t at = failure.description.find(path); at != std::string::npos;
+             at = failure.description.find(path, at + target_.size()))
+            failure.description.replace(at, path.size(), target_);
+    // Only a complete output may be named later.
+    if (progress_.cancelled() || !failures.empty()) output.reset();
+    {
+        const std::lock_guard lock(mutex_);
+        output_ = std::move(output);
+        failures_ = std::move(failures);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    if (onFinished_) onFinished_();
+}
+
+void ItemJob::cancel() {
+    progress_.cancel();
+    const std::lock_guard lock(mutex_);
+    output_.reset();
+    if (!started_) {
+        finished_ = true;
+        changed_.notify_all();
+    }
+}
+
+bool ItemJob::finished() const {
+    const std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+float ItemJob::done() const {
+    if (finished()) return 1.0f;
+    // A WAV item is at 100 % after its last block, before its files are closed.
+    return std::min(progress_.done(), 0.999f);
+}
+
+void ItemJob::wait() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return finished_; });
+}
+
+std::optional<WavBlockCopy::Block> ItemJob::waitForBlock(size_t index) const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this, index] { return finished_ || blocks_.size() > index; });
+    if (blocks_.size() > index) return blocks_[index];
+    return std::nullopt;
+}
+
+std::vector<ItemFailure> ItemJob::failures() const {
+    const std::lock_guard lock(mutex_);
+    return failures_;
+}
+
+TemporaryOutput::Commit ItemJob::commit(bool replace) {
+    const std::lock_guard lock(mutex_);
+    if (!finished_ || !output_)
+        throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "no output for " + target_);
+    const TemporaryOutput::Commit result = output_->commit(replace);
+    if (result == TemporaryOutput::Commit::done) output_.reset();
+    return result;
+}
+
+}  // namespace ulvex::work

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+namespace ulvex::work {
+
+// An output file that has no name in its target's folder until it is complete. Made unnamed
+// (O_TMPFILE) where the file system allows it, so that not even a crash leaves it behind; elsewhere
+// under a hidden name (".NAME.ulvex-XXXXXX") that every way out removes, a termination signal
+// included (see removeHiddenOutputsNow). Writers open path(); commit() gives it the target's name.
+class TemporaryOutput {
+public:
+    // Throws std::system_error when the target's folder takes neither kind of file.
+    explicit TemporaryOutput(std::string target);
+    // Discards the file unless it was committed.
+    ~TemporaryOutput();
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+    // Where a writer opens the file by name: "/proc/self/fd/N", or the hidden name.
+    const std::string& path() const { return path_; }
+    const std::string& target() const { return target_; }
+    // True when the file system refused an unnamed file and a hidden name is in use.
+    bool hidden() const { return !hiddenPath_.empty(); }
+
+    enum class Commit { done, targetExists };
+    // Names the file as the target in one atomic step, never by copying. Without `replace` an
+    // existing target is left as it is and targetExists comes back; with it the target is replaced
+    // at once (a reader sees the old file or the new one) and the new file takes the old one's
+    // permission bits. Throws std::system_error on other failures; the file is then still unnamed.
+    Commit commit(bool replace);
+    // Drops the file now; what the destructor does.
+    void discard() noexcept;
+
+    // Removes every hidden file not yet committed or discarded. Async-signal-safe: for a SIGTERM
+    // handler that ends the process. Unnamed files need nothing: the kernel drops them.
+    static void removeHiddenOutputsNow() noexcept;
+    // Tests only: behave as on a file system without O_TMPFILE.
+    static void forceHiddenNames(bool on);
+
+private:
+    void linkHidden(const std::string& to);
+
+    std::string target_;
+    std::string path_;
+    std::string hiddenPath_;
+    int fd_ = -1;
+    int slot_ = -1;  // in the table removeHiddenOutputsNow walks
+    bool committed_ = false;
+};
+
+// Installs SIGTERM and SIGINT handlers that remove the hidden files, then end the process as the
+// signal would. For programs without an event loop of their own (the command-line converter).
+void removeHiddenOutputsOnTermination();
+
+}  // namespace ulvex::work

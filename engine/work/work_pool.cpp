@@ -1,0 +1,66 @@
+#include "work_pool.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+namespace ulvex::work {
+
+WorkPool::WorkPool(int workers) {
+    for (int i = 0; i < std::max(workers, 1); ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkPool::~WorkPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const auto& job : queue_) job->cancel();
+        for (const auto& job : running_) job->cancel();
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkPool::submit(std::shared_ptr<ItemJob> job, bool first) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            job->cancel();
+            return;
+        }
+        if (first)
+            queue_.push_front(std::move(job));
+        else
+            queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void WorkPool::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::shared_ptr<ItemJob> job = std::move(queue_.front());
+        queue_.pop_front();
+        running_.push_back(job);
+        lock.unlock();
+        job->run();
+        lock.lock();
+        running_.erase(std::find(running_.begin(), running_.end(), job));
+    }
+}
+
+int WorkPool::workersFromEnvironment() {
+    if (const char* text = std::getenv("ULVEX_JOBS")) {
+        int value = 0;
+        const char* end = text + std::strlen(text);
+        const auto [rest, error] = std::from_chars(text, end, value);
+        if (error == std::errc() && rest == end && value >= 1 && value <= 256) return value;
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace ulvex::work

@@ -1,0 +1,168 @@
+#include "item_job.h"
+#include "codec_fixtures.h"
+#include "folder_names.h"
+#include "mp3_decoder.h"
+#include "work_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ulvex::work {
+namespace {
+
+using fixtures::readBytes;
+using fixtures::TempDir;
+
+class ItemJobTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sources = new TempDir;
+        fixtures::makeMusic(sources->file("music.wav"), 44100, 2, 4.0);
+        fixtures::makeMusic(sources->file("long.wav"), 44100, 2, 60.0);
+        // An MPEG source made by the same conversion the tests look at.
+        ItemProgress progress;
+        ASSERT_TRUE(
+            convertItem(ItemKind::wavToMp3, sources->file("music.wav"), sources->file("music.mp3"), {}, progress)
+                .empty());
+    }
+    static void TearDownTestSuite() { delete sources; }
+
+    static std::shared_ptr<ItemJob> runJob(ItemKind kind, const std::string& source, const std::string& target,
+                                           const ItemSettings& settings = {}) {
+        auto job = std::make_shared<ItemJob>(kind, source, target, settings);
+        std::thread([job] { job->run(); }).join();
+        return job;
+    }
+
+    static inline TempDir* sources = nullptr;
+    TempDir out;
+};
+
+struct SameBytesRow {
+    const char* name;
+    ItemKind kind;
+    const char* source;
+    ItemSettings settings;
+};
+
+// The temporary output is only a way of naming: it gives the bytes a plain file gets.
+TEST_F(ItemJobTest, JobWritesTheBytesOfAConversionIntoAPlainFile) {
+    ItemSettings normalisedCd;
+    normalisedCd.wavDecodeToCD = true;
+    normalisedCd.wavNormalize = true;
+    normalisedCd.wavNormalizeValue = 80;
+    ItemSettings voice;
+    voice.mp3.frequency = 22050;
+    voice.mp3.bitrate = 64;
+    voice.mp3.channels = 1;
+    const SameBytesRow rows[] = {
+        {"WavToMp3", ItemKind::wavToMp3, "music.wav", {}},
+        {"WavToMp3Voice", ItemKind::wavToMp3, "music.wav", voice},
+        {"MpegToWav", ItemKind::mpegToWav, "music.mp3", {}},
+        {"MpegToWavNormalisedCd", ItemKind::mpegToWav, "music.mp3", normalisedCd},
+    };
+    for (const SameBytesRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string plain = out.file(std::string(row.name) + ".plain");
+        const std::string target = out.file(std::string(row.name) + ".out");
+        ItemProgress progress;
+        ASSERT_TRUE(convertItem(row.kind, sources->file(row.source), plain, row.settings, progress).empty());
+        const auto job = runJob(row.kind, sources->file(row.source), target, row.settings);
+        ASSERT_TRUE(job->finished());
+        EXPECT_TRUE(job->failures().empty());
+        EXPECT_EQ(job->done(), 1.0f);
+        EXPECT_FALSE(fixtures::exists(target));
+        EXPECT_EQ(job->commit(false), TemporaryOutput::Commit::done);
+        const std::string bytes = readBytes(target);
+        EXPECT_GT(bytes.size(), 1000u);
+        EXPECT_EQ(bytes, readBytes(plain));
+    }
+}
+
+TEST_F(ItemJobTest, WavBlocksAreSeenInOrderUpToTheWholeSource) {
+    const auto job = runJob(ItemKind::wavToMp3, sources->file("music.wav"), out.file("music.mp3"));
+    std::vector<int> percents;
+    for (size_t i = 0; const auto block = job->waitForBlock(i); ++i) percents.push_back(block->percent);
+    EXPECT_EQ(percents, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
+}
+
+struct FailureRow {
+    const char* name;
+    ItemKind kind;
+    const char* source;  // in the sources folder; "" for a file that is not there
+    const char* target;  // relative to the output folder
+    int32_t number;
+};
+
+// Reported with the number and text the batch gives, naming the target and never the temporary
+// file; no file is left, not even a hidden one.
+TEST_F(ItemJobTest, FailureIsReportedAndLeavesNothing) {
+    fixtures::writeBytes(out.file("text.mp3"), std::string(5000, 'x'));
+    const FailureRow rows[] = {
+        {"MissingMpegSource", ItemKind::mpegToWav, "", "a.wav", -kDecoderSourceUnreadable},
+        {"NotMpeg", ItemKind::mpegToWav, "text.mp3", "b.wav", -kDecoderNotMpeg},
+        {"MissingOutputFolder", ItemKind::mpegToWav, "music.mp3", "missing/c.wav", -kDecoderOutputUnwritable},
+    };
+    std::filesystem::copy_file(out.file("text.mp3"), sources->file("text.mp3"),
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const FailureRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string source = *row.source ? sources->file(row.source) : out.file("gone.mp3");
+        const auto job = runJob(row.kind, source, out.file(row.target));
+        ASSERT_EQ(job->failures().size(), 1u);
+        EXPECT_EQ(job->failures()[0].number, row.number);
+        EXPECT_EQ(job->failures()[0].description, decodeFailureText(-row.number, source, out.file(row.target)));
+        EXPECT_THROW(job->commit(false), std::system_error);
+    }
+    // A WAV that is not one: the audio-file library's own report.
+    const auto job = runJob(ItemKind::wavToMp3, out.file("text.mp3"), out.file("d.mp3"));
+    EXPECT_EQ(job->failures().size(), 1u);
+    EXPECT_EQ(namesIn(out.path()), std::set<std::string>{"text.mp3"});
+}
+
+// Cancelled work and a pool ended with work in flight leave no output and no temporary file.
+TEST_F(ItemJobTest, CancelledAndAbandonedWorkLeavesNothing) {
+    std::vector<std::shared_ptr<ItemJob>> jobs;
+    {
+        WorkPool pool(3);
+        EXPECT_EQ(pool.workers(), 3);
+        for (int i = 0; i < 6; ++i) {
+            const ItemKind kind = i % 2 ? ItemKind::mpegToWav : ItemKind::wavToMp3;
+            const std::string source = sources->file(i % 2 ? "music.mp3" : "long.wav");
+            jobs.push_back(
+                std::make_shared<ItemJob>(kind, source, out.file("item" + std::to_string(i)), ItemSettings{}));
+            pool.submit(jobs.back());
+        }
+        ASSERT_TRUE(jobs[0]->waitForBlock(0));  // the first is under way
+        jobs[0]->cancel();
+        jobs[0]->wait();
+    }
+    for (const auto& job : jobs) {
+        EXPECT_TRUE(job->finished());
+        EXPECT_TRUE(job->failures().empty());
+    }
+    EXPECT_THROW(jobs[0]->commit(false), std::system_error);
+    jobs.clear();
+    EXPECT_TRUE(namesIn(out.path()).empty());
+}
+
+TEST(WorkPoolTest, WorkersComeFromUlvexJobsOrTheCores) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::pair<const char*, int> rows[] = {{"3", 3}, {"1", 1}, {"0", cores}, {"many", cores}, {"4x", cores}};
+    for (const auto& [text, workers] : rows) {
+        ::setenv("ULVEX_JOBS", text, 1);
+        EXPECT_EQ(WorkPool::workersFromEnvironment(), workers) << text;
+    }
+    ::unsetenv("ULVEX_JOBS");
+    EXPECT_EQ(WorkPool::workersFromEnvironment(), cores);
+}
+
+}  // namespace
+}  // namespace ulvex::work
