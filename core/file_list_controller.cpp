@@ -11,7 +11,9 @@ namespace ulvex {
 namespace {
 
 // The movie splits its copy of the list at "|" and shows one line per entry.
-bool listable(const std::string& path) { return path.find_first_of("|\r\n") == std::string::npos; }
+bool listable(const std::string& path) {
+    return path.find_first_of("|\r\n") == std::string::npos;
+}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -70,8 +72,8 @@ TextArray FileListController::showOpenFileDialog(const std::string& title) {
     request.maxFileSize = 9000;
     request.multiSelect = true;
     request.title = title;
-    request.filter = std::string() +
-                     "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|";
+    request.filter =
+        std::string() + "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|";
     const std::string fileName = dialogs_.showOpen(request);
     if (fileName.empty()) return TextArray{};
     return GetArrayOfFilenames(fileName);

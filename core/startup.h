@@ -26,7 +26,6 @@ inline const std::string movieFileName = "/mp3towav.qml";
 
 // The converter's start. False when it must end at once (the movie is missing); the message has
 // been shown then, and nothing was read or saved.
-bool Main(const TextArray& commandLineFiles, const std::string& programFolder, StartupSteps& steps,
-          Dialogs& dialogs);
+bool Main(const TextArray& commandLineFiles, const std::string& programFolder, StartupSteps& steps, Dialogs& dialogs);
 
 }  // namespace ulvex

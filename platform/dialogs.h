@@ -21,8 +21,8 @@ struct OpenFileRequest {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual MessageAnswer messageBox(const std::string& text, const std::string& caption,
-                                     MessageButtons buttons, MessageIcon icon) = 0;
+    virtual MessageAnswer messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                     MessageIcon icon) = 0;
     // The dialog's file-name text: one full path, or for several files the folder followed by
     // the file names, the parts separated by NUL characters. "" when cancelled.
     virtual std::string showOpen(const OpenFileRequest& request) = 0;

@@ -26,10 +26,12 @@ void writeSettings(CustomRegistry& registry, const ConversionSettings& settings)
 
 // Runs one step of applyMp3Settings; the options handler passes one that skips a failing step.
 using SettingsStep = std::function<void(const std::function<void()>& step)>;
-inline void runStep(const std::function<void()>& step) { step(); }
+inline void runStep(const std::function<void()>& step) {
+    step();
+}
 
 // Hands the MP3 fields to the format object, then assigns it to the writer.
-void applyMp3Settings(const ConversionSettings& settings, Mp3Format& mp3Format, AudioFile& audioWrite,
-                      Dialogs& dialogs, const SettingsStep& step = runStep);
+void applyMp3Settings(const ConversionSettings& settings, Mp3Format& mp3Format, AudioFile& audioWrite, Dialogs& dialogs,
+                      const SettingsStep& step = runStep);
 
 }  // namespace ulvex

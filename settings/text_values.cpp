@@ -28,8 +28,7 @@ std::optional<double> parseDecimal(const std::string& text) {
 }
 
 std::optional<int16_t> toInt16(double value) {
-    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        return std::nullopt;
+    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) return std::nullopt;
     return static_cast<int16_t>(value);
 }
 
@@ -61,6 +60,8 @@ std::optional<int16_t> parseMovieInteger(const std::string& text) {
     return toInt16(std::nearbyint(*number));  // the default rounding mode rounds halves to even
 }
 
-std::string booleanText(bool value) { return value ? "True" : "False"; }
+std::string booleanText(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace ulvex

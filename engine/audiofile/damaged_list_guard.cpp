@@ -37,9 +37,13 @@ bool fieldsFit(int fd, int64_t start, int64_t end) {
     return true;
 }
 
-DamagedListGuard& guardOf(void* user) { return *static_cast<DamagedListGuard*>(user); }
+DamagedListGuard& guardOf(void* user) {
+    return *static_cast<DamagedListGuard*>(user);
+}
 
-sf_count_t fileLength(void* user) { return guardOf(user).size; }
+sf_count_t fileLength(void* user) {
+    return guardOf(user).size;
+}
 
 sf_count_t seekTo(sf_count_t offset, int whence, void* user) {
     DamagedListGuard& guard = guardOf(user);
@@ -62,13 +66,19 @@ sf_count_t readInto(void* into, sf_count_t count, void* user) {
     return got;
 }
 
-sf_count_t writeNothing(const void*, sf_count_t, void*) { return 0; }
+sf_count_t writeNothing(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t tellPosition(void* user) { return guardOf(user).position; }
+sf_count_t tellPosition(void* user) {
+    return guardOf(user).position;
+}
 
 }  // namespace
 
-DamagedListGuard::~DamagedListGuard() { release(); }
+DamagedListGuard::~DamagedListGuard() {
+    release();
+}
 
 std::vector<int64_t> DamagedListGuard::damagedListChunks(int fd, int64_t size) {
     std::vector<int64_t> damaged;
@@ -81,8 +91,7 @@ std::vector<int64_t> DamagedListGuard::damagedListChunks(int fd, int64_t size) {
         if (!readAt(fd, at, header, 8)) break;
         const int64_t chunkSize = littleEndian(header + 4);
         const int64_t end = at + 8 + chunkSize;
-        if (std::memcmp(header, "LIST", 4) == 0 && !fieldsFit(fd, at + 8, std::min(end, size)))
-            damaged.push_back(at);
+        if (std::memcmp(header, "LIST", 4) == 0 && !fieldsFit(fd, at + 8, std::min(end, size))) damaged.push_back(at);
         if (end > size) break;
         at = end + (chunkSize & 1);
     }

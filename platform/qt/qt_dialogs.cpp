@@ -9,7 +9,9 @@ namespace ulvex {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // "Desc (*.a;*.b;)|*.a;*.b;|" -> "Desc (*.a *.b)" as Qt wants it.
 QString qtFilter(const std::string& windowsFilter) {
@@ -30,8 +32,7 @@ QString qtFilter(const std::string& windowsFilter) {
 MessageAnswer QtDialogs::messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
                                     MessageIcon icon) {
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, q(caption), q(text),
-                    buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
-                    owner_);
+                    buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner_);
     // The one Yes/No question replaces a file: a hasty Enter must keep it.
     if (buttons == MessageButtons::YesNo) box.setDefaultButton(QMessageBox::No);
     const int answer = box.exec();
@@ -40,9 +41,10 @@ MessageAnswer QtDialogs::messageBox(const std::string& text, const std::string& 
 }
 
 std::string QtDialogs::showOpen(const OpenFileRequest& request) {
-    const QStringList chosen = request.multiSelect
-        ? QFileDialog::getOpenFileNames(owner_, q(request.title), QString(), qtFilter(request.filter))
-        : QStringList{QFileDialog::getOpenFileName(owner_, q(request.title), QString(), qtFilter(request.filter))};
+    const QStringList chosen =
+        request.multiSelect
+            ? QFileDialog::getOpenFileNames(owner_, q(request.title), QString(), qtFilter(request.filter))
+            : QStringList{QFileDialog::getOpenFileName(owner_, q(request.title), QString(), qtFilter(request.filter))};
     QStringList files;
     for (const QString& file : chosen)
         if (!file.isEmpty()) files << file;
@@ -59,8 +61,7 @@ std::string QtDialogs::showOpen(const OpenFileRequest& request) {
 }
 
 std::string QtDialogs::pickFolder(const std::string& title, const std::string& startFolder) {
-    return QFileDialog::getExistingDirectory(owner_, q(title), q(startFolder), QFileDialog::ShowDirsOnly)
-        .toStdString();
+    return QFileDialog::getExistingDirectory(owner_, q(title), q(startFolder), QFileDialog::ShowDirsOnly).toStdString();
 }
 
 }  // namespace ulvex

@@ -16,8 +16,12 @@ void QtUpdateTimer::setEnabled(bool enabled) {
         timer_.stop();
 }
 
-bool QtUpdateTimer::enabled() const { return timer_.isActive(); }
+bool QtUpdateTimer::enabled() const {
+    return timer_.isActive();
+}
 
-void QtUpdateTimer::setTickHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+void QtUpdateTimer::setTickHandler(std::function<void()> handler) {
+    handler_ = std::move(handler);
+}
 
 }  // namespace ulvex

@@ -13,7 +13,9 @@ struct SplitCase {
     std::vector<std::string> names;
 };
 
-void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SplitCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SplitCommandLine : public ::testing::TestWithParam<SplitCase> {};
 
@@ -26,8 +28,7 @@ TEST_P(SplitCommandLine, YieldsTheNamesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCommandLine,
     ::testing::Values(
-        SplitCase{"empty", "", {}},
-        SplitCase{"blanks_tabs_and_quote_pairs_only", "  \t \"\" \t\"\"  ", {}},
+        SplitCase{"empty", "", {}}, SplitCase{"blanks_tabs_and_quote_pairs_only", "  \t \"\" \t\"\"  ", {}},
         SplitCase{"one_name", "a.mp3", {"a.mp3"}},
         SplitCase{"quoted_with_blanks_then_plain", "\"/my music/a b.mp3\" /x/c.wav", {"/my music/a b.mp3", "/x/c.wav"}},
         SplitCase{"tab_separates", "a.mp3\tb.mp3", {"a.mp3", "b.mp3"}},

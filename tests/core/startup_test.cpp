@@ -1,5 +1,5 @@
-#include "fake_dialogs.h"
 #include "startup.h"
+#include "fake_dialogs.h"
 
 #include <gtest/gtest.h>
 

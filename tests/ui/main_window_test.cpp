@@ -250,9 +250,8 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         poll.start(10);
-        const MessageAnswer answer =
-            boxes.messageBox("This file /m/a.wav exits. Do you want to overwrite it ??", "Ulvex Converter",
-                             MessageButtons::YesNo, MessageIcon::None);
+        const MessageAnswer answer = boxes.messageBox("This file /m/a.wav exits. Do you want to overwrite it ??",
+                                                      "Ulvex Converter", MessageButtons::YesNo, MessageIcon::None);
         QCOMPARE(answer, MessageAnswer::No);
         QCOMPARE(seenText, QStringLiteral("This file /m/a.wav exits. Do you want to overwrite it ??"));
         QCOMPARE(seenCaption, QStringLiteral("Ulvex Converter"));
