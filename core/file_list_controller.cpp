@@ -1,10 +1,10 @@
 #include "file_list_controller.h"
 
+#include "ascii_text.h"
 #include "file_system.h"
 #include "text_values.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ulvex {
 
@@ -13,11 +13,6 @@ namespace {
 // The movie splits its copy of the list at "|" and shows one line per entry.
 bool listable(const std::string& path) {
     return path.find_first_of("|\r\n") == std::string::npos;
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 }  // namespace
@@ -103,7 +98,7 @@ void FileListController::clearFileList() {
 
 void FileListController::lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths) {
     for (const std::string& path : droppedPaths) {
-        const std::string ext = lowerCase(fs::extensionName(path));
+        const std::string ext = asciiLower(fs::extensionName(path));
         if (ext == "wav" || ext == "mp3") append(path);
     }
     reportRefused();

@@ -1,8 +1,8 @@
 #include "frm_main.h"
 
+#include "product_names.h"
 #include "settings_persistence.h"
 #include "skip_failing_step.h"
-#include "startup.h"
 #include "text_values.h"
 
 namespace ulvex {

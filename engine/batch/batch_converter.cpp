@@ -2,8 +2,8 @@
 
 #include "batch_messages.h"
 #include "output_path.h"
+#include "product_names.h"
 #include "progress_math.h"
-#include "startup.h"
 
 namespace ulvex {
 
