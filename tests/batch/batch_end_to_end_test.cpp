@@ -3,6 +3,7 @@
 
 #include "batch_converter.h"
 #include "codec_fixtures.h"
+#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
@@ -11,6 +12,8 @@
 #include "media_probe.h"
 #include "pellux_mp3_decoder.h"
 #include "sndfile_lame_audio_file.h"
+#include "table_rows.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +109,10 @@ protected:
     // What the decoder makes of a source at gain 1 when driven directly.
     std::string plainDecode(const Source& source, bool toCD) {
         const std::string target = out_.file("plain.wav");
-        PelluxMp3Decoder decoder(events_);
+        PelluxMp3Decoder decoder(events_, testing::pelluxLibrary);
         decoder.OpenFile(target, toCD ? 44100 : 0, toCD ? 2 : 0);
         decoder.Decode(file(source.name), 1.0f);
-        while (decoder.GetDone() < 1.0f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
         EXPECT_EQ(decoder.CloseFile(), kDecoderOk);
         return fixtures::readBytes(target);
     }
@@ -149,12 +152,6 @@ TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
     }
 }
 
-// Test names from the rows' own names.
-template <typename Row>
-std::string rowName(const ::testing::TestParamInfo<Row>& row) {
-    return row.param.name;
-}
-
 struct WavOutputRow {
     const char* name;
     bool toCD;
@@ -192,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, MpegToWavTest,
                          ::testing::Values(WavOutputRow{"CD", true, false}, WavOutputRow{"AsSource", false, false},
                                            WavOutputRow{"CDNormalized", true, true},
                                            WavOutputRow{"AsSourceNormalized", false, true}),
-                         rowName<WavOutputRow>);
+                         RowName());
 
 struct Mp3OutputRow {
     const char* name;
@@ -238,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, WavToMp3Test,
                                            Mp3OutputRow{"PresetVoice", 5, 0, 14, 100, 32000, 1, 56000},
                                            Mp3OutputRow{"Manual44100Stereo128", 0, 7, 9, 1, 44100, 2, 128000},
                                            Mp3OutputRow{"Manual22050Mono56", 0, 4, 5, 0, 22050, 1, 56000}),
-                         rowName<Mp3OutputRow>);
+                         RowName());
 
 TEST_F(BatchEndToEndTest, BadSourcesAreReportedAndTheBatchGoesOn) {
     std::filesystem::create_directory(out_.file("in"));
@@ -280,12 +277,13 @@ TEST_F(BatchEndToEndTest, FinishOutputWhileDecodingLeavesACompleteWav) {
     SndfileLameAudioFile audioRead;
     SndfileLameAudioFile audioWrite;
     BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
-                         [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
+                         [this] { return std::make_unique<PelluxMp3Decoder>(events_, testing::pelluxLibrary); });
     batch.startConversion();
     // Finished while the decoder is still writing.
-    while (!std::filesystem::exists(out_.file("long.wav")) ||
-           std::filesystem::file_size(out_.file("long.wav")) < 1000000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::filesystem::exists(out_.file("long.wav")) &&
+               std::filesystem::file_size(out_.file("long.wav")) >= 1000000;
+    }));
     batch.finishOutput();
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -311,7 +309,7 @@ TEST_F(BatchEndToEndTest, FinishOutputDuringAWavItemLeavesACompleteMp3) {
     SndfileLameAudioFile audioRead;
     SndfileLameAudioFile audioWrite;
     BatchConverter batch(list, settings, movie, dialogs, events_, timer, audioRead, audioWrite,
-                         [this] { return std::make_unique<PelluxMp3Decoder>(events_); });
+                         [this] { return std::make_unique<PelluxMp3Decoder>(events_, testing::pelluxLibrary); });
     // Ten blocks in: half a second each.
     events_.at(9 + 10 * 11, [&batch] { batch.finishOutput(); });
     batch.startConversion();
@@ -322,7 +320,7 @@ TEST_F(BatchEndToEndTest, FinishOutputDuringAWavItemLeavesACompleteMp3) {
     EXPECT_EQ(info.codec, "mp3");
     EXPECT_NEAR(static_cast<double>(info.frames) / 44100.0, 5.0, 0.1);
     // Decodes to its end without a complaint.
-    EXPECT_EQ(capture({"ffmpeg", "-v", "error", "-i", mp3, "-f", "null", "-"}), "");
+    EXPECT_EQ(capture({"ffmpeg", "-v", "error", "-i", mp3, "-f", "null", "-"}, ErrorOutput::captured).output, "");
     EXPECT_FALSE(batch.running());
     EXPECT_EQ(movie.variables.count("_root.conversionComplete"), 0u);
 }

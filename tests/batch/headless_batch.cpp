@@ -1,6 +1,7 @@
 #include "headless_batch.h"
 
 #include "batch_converter.h"
+#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_movie_host.h"
 #include "fake_update_timer.h"
@@ -28,7 +29,7 @@ HeadlessRunResult runHeadlessBatch(const std::vector<std::string>& items, const 
     LameMp3Format format;
     applyMp3Settings(settings, format, audioWrite, dialogs);
     BatchConverter batch(list, settings, movie, dialogs, events, timer, audioRead, audioWrite,
-                         [&events] { return std::make_unique<PelluxMp3Decoder>(events); });
+                         [&events] { return std::make_unique<PelluxMp3Decoder>(events, testing::pelluxLibrary); });
     HeadlessRunResult result;
     const auto start = std::chrono::steady_clock::now();
     batch.startConversion();

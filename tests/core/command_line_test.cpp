@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty_quote_pair_between_names", "a \"\" b", {"a", "b"}},
         SplitCase{"line_breaks_stay_inside_names", "a\nb c", {"a\nb", "c"}},
         SplitCase{"same_path_twice_is_kept_twice", "a a", {"a", "a"}}),
-    [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
+    ulvex::testing::RowName());
 
 TEST(SafeUBound, FollowsTheArraysOwnNumbering) {
     EXPECT_EQ(safeUBound(TextArray{}), 0);

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ArgvRecorder;
 using testing::capture;
-using testing::runArgv;
+using testing::ErrorOutput;
+using testing::runStatus;
 using testing::ScratchDesktop;
 
 // The system's default uca.xml as Thunar itself writes such files: its declaration with the
@@ -47,7 +48,7 @@ protected:
         std::ofstream(path) << text;
     }
     std::string contentType(const std::string& path) {
-        return capture("gio info -a standard::content-type " + shellQuoted(path) + " 2>/dev/null");
+        return capture({"gio", "info", "-a", "standard::content-type", path}, ErrorOutput::dropped).output;
     }
 
     ScratchDesktop desktop_;
@@ -129,20 +130,20 @@ TEST_F(MenuEntriesRemoval, Mp1FilesAreMpegAudioWhileInstalled) {
     FileManagerEntries ours = entries();
     ours.install();
     EXPECT_NE(contentType(sample).find("audio/mpeg"), std::string::npos) << contentType(sample);
-    EXPECT_EQ(capture("xdg-mime query filetype " + shellQuoted(sample)), "audio/mpeg\n");
+    EXPECT_EQ(capture({"xdg-mime", "query", "filetype", sample}).output, "audio/mpeg\n");
     ours.uninstall();
     EXPECT_EQ(contentType(sample).find("audio/mpeg"), std::string::npos) << contentType(sample);
 }
 
 TEST_F(MenuEntriesRemoval, TheApplicationMenuEntryIsValidAndStartsTheConverter) {
-    EXPECT_EQ(capture("desktop-file-validate " + shellQuoted(ULVEX_LAUNCHER_ENTRY) + " 2>&1"), "");
+    EXPECT_EQ(capture({"desktop-file-validate", ULVEX_LAUNCHER_ENTRY}, ErrorOutput::captured).output, "");
     // Started as the menu starts it: tavrik found on the PATH, all files in one call.
     const std::string path = programFolder().string() + ":" + std::getenv("PATH");
     const std::vector<std::string> files = {"/music/one two.mp3", "/music/three.WAV"};
     recorder_.reset();
     std::vector<std::string> argv = {"env", "PATH=" + path, "gio", "launch", ULVEX_LAUNCHER_ENTRY};
     argv.insert(argv.end(), files.begin(), files.end());
-    ASSERT_EQ(runArgv(argv), 0);
+    ASSERT_EQ(runStatus(argv), 0);
     EXPECT_EQ(recorder_.arguments(), files);
 }
 

@@ -7,6 +7,7 @@
 #include "file_manager_entries.h"
 #include "install_program.h"
 #include "scratch_desktop.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -222,8 +223,7 @@ TEST_P(ModinstallTest, Behaves) {
         EXPECT_EQ(shown.text, registeredMessage) << "no other message is expected";
 }
 
-INSTANTIATE_TEST_SUITE_P(Install, ModinstallTest, ::testing::ValuesIn(rows),
-                         [](const ::testing::TestParamInfo<Row>& rowInfo) { return std::string(rowInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Install, ModinstallTest, ::testing::ValuesIn(rows), ulvex::testing::RowName());
 
 TEST(InstallCommandLine, JoinsArgumentsWithSingleBlanks) {
     const char* argv[] = {"install", "-i", "x"};

@@ -2,6 +2,7 @@
 #include "fake_dialogs.h"
 #include "scratch_home.h"
 #include "store_queries.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"TruncatedToHalf",
                                 [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }, true},
                       DamageRow{"HeaderOnly", [](const std::string& sound) { return sound.substr(0, 100); }, true}),
-    [](const ::testing::TestParamInfo<DamageRow>& row) { return row.param.name; });
+    ulvex::testing::RowName());
 
 }  // namespace
 }  // namespace ulvex
