@@ -43,7 +43,7 @@ public:
     // samples; none writes no tag.
     virtual void SetTags(const std::map<std::string, std::string>& tags) = 0;
 
-    virtual int32_t SampleCount() const = 0;  // frames
+    virtual int64_t SampleCount() const = 0;  // frames
     virtual std::string FormatText() const = 0;
     virtual int32_t OpenStatus() const = 0;  // negative after a failed open
     virtual int32_t ChannelCount() const = 0;

@@ -13,10 +13,17 @@ enum DecoderResult : int32_t {
     kDecoderNotMpeg = -3,           // no MPEG audio in the source
     kDecoderOutputUnwritable = -4,  // the WAV cannot be created
     kDecoderWriteFailed = -5,       // writing the WAV failed (disk full, ...)
+    kDecoderWavTooLong = -6,        // the audio does not fit even a 64-bit WAV
+    // Reading the source failed part-way: kDecoderReadFailed - errno (down to kDecoderReadFailedLast).
+    kDecoderReadFailed = -1000,
+    kDecoderReadFailedLast = -1000 - 4095,
 };
 
 // A sentence for the user, for a DecoderResult.
 std::string decoderErrorText(int32_t result);
+// The sentence followed by the file it concerns: the WAV target for a WAV that cannot be created
+// or written, the MPEG source otherwise.
+std::string decodeFailureText(int32_t result, const std::string& source, const std::string& target);
 
 // The converter's view of the MPEG decoder: one instance serves every item of a batch.
 // Every operation may throw AudioError when the decoder library cannot be loaded (its path and the

@@ -32,9 +32,13 @@ InstallCommand installCommandFor(const std::string& argumentText) {
 
 void runInstall(InstallCommand command, SetupTool& tool) {
     if (command == InstallCommand::Install) {
-        tool.modinstall.installContextMenus();
-        const MenuEntriesOutcome outcome = tool.menuEntries.install();
+        // The success message only once everything is in place; otherwise one box of what failed.
+        const RegistrationOutcome registration = tool.modinstall.installContextMenus();
+        MenuEntriesOutcome outcome = tool.menuEntries.install();
+        if (!registration.problem.empty()) outcome.problems.insert(outcome.problems.begin(), registration.problem);
         reportProblems(outcome, tool.dialogs);
+        if (outcome.problems.empty() && registration.registered)
+            tool.dialogs.messageBox(registeredMessage, installTitle, MessageButtons::Ok, MessageIcon::None);
         const bool thunarMustRestart = outcome.thunarActionsChanged && tool.thunarRunning();
         tool.showSetupForm(thunarMustRestart ? thunarRestartNotice : "");
     } else if (command == InstallCommand::Uninstall) {

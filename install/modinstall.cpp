@@ -55,14 +55,17 @@ bool Modinstall::registrationNeeded(const std::vector<std::string>& registered,
     });
 }
 
-void Modinstall::installContextMenus() {
+RegistrationOutcome Modinstall::installContextMenus() {
     // Without the record key nothing could be recorded, and "-u" could never remove what "-i" wrote.
     registry_.createKey(recordKeyPath);
     const std::vector<std::string> registered = readRegisteredTypes();
     const std::vector<std::string> current = collectFileTypes();
-    if (!registrationNeeded(registered, current)) return;
+    if (!registrationNeeded(registered, current)) return {};
     registerContextMenus(current);
-    dialogs_.messageBox(registeredMessage, installTitle, MessageButtons::Ok, MessageIcon::None);
+    // The store reports no failure of its own: the registration is read back.
+    if (registrationNeeded(readRegisteredTypes(), current))
+        return {false, "The file types could not be registered in " + registry_.storePath() + "."};
+    return {true, ""};
 }
 
 void Modinstall::registerContextMenus(const std::vector<std::string>& fileTypes) {

@@ -20,13 +20,20 @@ inline const std::string registeredMessage =
     "Right-click context menus have now been set.  Right click on any mpeg media (i.e mp3s) or wav file and "
     "select \"Convert to ....\".";
 
+// What installContextMenus did: registered the types afresh, or found them registered already;
+// problem names what kept the registration out of the store.
+struct RegistrationOutcome {
+    bool registered = false;
+    std::string problem;
+};
+
 // Registers the "Pelmark" context-menu handler for the file types of the five extensions and keeps a
 // record of them under the record key, so that a later uninstall removes exactly those.
 class Modinstall {
 public:
     Modinstall(CustomRegistry& registry, Dialogs& dialogs) : registry_(registry), dialogs_(dialogs) {}
 
-    void installContextMenus();
+    RegistrationOutcome installContextMenus();
     void uninstallContextMenus();
     std::vector<std::string> readRegisteredTypes();
     std::vector<std::string> collectFileTypes();

@@ -24,7 +24,9 @@ public:
     virtual MessageAnswer messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
                                      MessageIcon icon) = 0;
     // The dialog's file-name text: one full path, or for several files the folder followed by
-    // the file names, the parts separated by NUL characters. "" when cancelled.
+    // the file names, the parts separated by NUL characters; folder + "/" + name is each file's
+    // full path (files from several folders: an empty folder and the paths below the root).
+    // "" when cancelled.
     virtual std::string showOpen(const OpenFileRequest& request) = 0;
     // An existing folder's path, or "" when cancelled.
     virtual std::string pickFolder(const std::string& title, const std::string& startFolder) = 0;

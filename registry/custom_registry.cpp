@@ -4,6 +4,7 @@
 #include "root_keys.h"
 #include "user_folders.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -81,9 +82,20 @@ std::string CustomRegistry::readValue(const std::string& keyPath, const std::str
                                       const std::string& failureText) {
     const auto key = keyName(keyPath);
     if (!key) return "";
-    const auto data = store::RegistryStore(storePath_).readValue(*key, cText(valueName));
+    const auto data = openStore().readValue(*key, cText(valueName));
     if (!data || data->size() + 1 > kReadBufferSize) return failureText;
     return cText(*data);
+}
+
+store::RegistryStore CustomRegistry::openStore() const {
+    if (!busyDeadline_) return store::RegistryStore(storePath_);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*busyDeadline_ - std::chrono::steady_clock::now());
+    return store::RegistryStore(storePath_, std::max(left, std::chrono::milliseconds(0)));
+}
+
+void CustomRegistry::limitBusyWait(std::optional<std::chrono::milliseconds> total) {
+    busyDeadline_.reset();
+    if (total) busyDeadline_ = std::chrono::steady_clock::now() + *total;
 }
 
 std::string CustomRegistry::getValue(const std::string& keyPath, const std::string& valueName) {
@@ -96,20 +108,41 @@ std::string CustomRegistry::getValue(const std::string& keyPath, const std::stri
 }
 
 void CustomRegistry::setValue(const std::string& keyPath, const std::string& valueName, const std::string& text) {
-    if (const auto key = keyName(keyPath)) store::RegistryStore(storePath_).writeValue(*key, cText(valueName), text);
+    if (const auto key = keyName(keyPath)) openStore().writeValue(*key, cText(valueName), text);
 }
 
 void CustomRegistry::createKey(const std::string& keyPath) {
-    if (const auto key = keyName(keyPath)) store::RegistryStore(storePath_).createKey(*key);
+    if (const auto key = keyName(keyPath)) openStore().createKey(*key);
 }
 
 void CustomRegistry::deleteKey(const std::string& keyPath) {
-    if (const auto key = keyName(keyPath)) store::RegistryStore(storePath_).deleteKey(*key);
+    if (const auto key = keyName(keyPath)) openStore().deleteKey(*key);
+}
+
+std::map<std::string, std::string> CustomRegistry::getValues(const std::string& keyPath,
+                                                             const std::vector<std::string>& names) {
+    const auto key = keyName(keyPath);
+    if (!key) return {};
+    std::vector<std::string> storeNames;
+    for (const std::string& name : names) storeNames.push_back(cText(name));
+    std::map<std::string, std::string> texts;
+    for (const auto& [name, data] : openStore().readValues(*key, storeNames))
+        if (data.size() + 1 <= kReadBufferSize) texts.emplace(name, cText(data));
+    return texts;
+}
+
+std::optional<std::string> CustomRegistry::setValues(const std::string& keyPath,
+                                                     const std::vector<std::pair<std::string, std::string>>& values) {
+    const auto key = keyName(keyPath);
+    if (!key) return "the key name is not valid";
+    std::vector<std::pair<std::string, std::string>> storeValues;
+    for (const auto& [name, text] : values) storeValues.emplace_back(cText(name), text);
+    return openStore().writeValues(*key, storeValues);
 }
 
 std::string CustomRegistry::deleteValue(const std::string& keyPath, const std::string& valueName) {
     const auto key = keyName(keyPath);
-    if (!key || !store::RegistryStore(storePath_).deleteValue(*key, cText(valueName))) return kError;
+    if (!key || !openStore().deleteValue(*key, cText(valueName))) return kError;
     return "";
 }
 

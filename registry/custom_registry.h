@@ -2,15 +2,20 @@
 
 #include "dialogs.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ulvex {
 
 namespace store {
 struct KeyName;
-}
+class RegistryStore;
+}  // namespace store
 
 // The registry module: keys and values addressed by textual key paths such as
 // "HKEY_LOCAL_MACHINE\Software\Zorvik-UlvexConversion\Settings", kept in a per-user SQLite store.
@@ -38,16 +43,30 @@ public:
     // "" when the key can be opened, "Error" when it cannot.
     std::string deleteValue(const std::string& keyPath, const std::string& valueName);
 
+    // The texts of those of the values that can be read, in one transaction of the store.
+    std::map<std::string, std::string> getValues(const std::string& keyPath, const std::vector<std::string>& names);
+    // Writes the values in one transaction, all or none, to an existing key. Nothing when written,
+    // else the reason.
+    std::optional<std::string> setValues(const std::string& keyPath,
+                                         const std::vector<std::pair<std::string, std::string>>& values);
+
+    // From now on the calls together wait at most `total` for another program that holds the store,
+    // then fail as they do with an unreadable store; none: each call waits the store's usual time.
+    void limitBusyWait(std::optional<std::chrono::milliseconds> total);
+
     const std::string& storePath() const { return storePath_; }
 
 private:
     // The parsed path; nothing when it names no root (after the message for a malformed one).
     std::optional<store::KeyName> keyName(const std::string& keyPath);
     std::string readValue(const std::string& keyPath, const std::string& valueName, const std::string& failureText);
+    // The store, with what is left of the wait allowed.
+    store::RegistryStore openStore() const;
 
     Dialogs& dialogs_;
     std::string programTitle_;
     std::string storePath_;
+    std::optional<std::chrono::steady_clock::time_point> busyDeadline_;
 };
 
 }  // namespace ulvex

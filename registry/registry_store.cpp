@@ -4,6 +4,8 @@
 #include "sqlite_database.h"
 #include "store_file.h"
 
+#include <sqlite3.h>
+
 #include <exception>
 
 namespace ulvex::store {
@@ -67,6 +69,17 @@ std::optional<int64_t> createLevels(Database& db, const KeyName& key) {
     return id;
 }
 
+// An existing value keeps the name it was created with.
+void storeValue(Database& db, int64_t key, const std::string& name, const std::string& data) {
+    Statement(db,
+              "INSERT INTO vals(key, name, data) VALUES(?1, ?2, ?3)"
+              " ON CONFLICT(key, name) DO UPDATE SET data = excluded.data")
+        .bind(1, key)
+        .bind(2, name)
+        .bind(3, data)
+        .run();
+}
+
 bool hasSubkeys(Database& db, int64_t id) {
     Statement find(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
     return singleInteger(find.bind(1, id)).has_value();
@@ -80,9 +93,10 @@ bool wellFormed(const KeyName& key) {
 }
 
 template <typename Work>
-auto readTransaction(const std::string& path, Work work) -> decltype(work(std::declval<Database&>())) {
+auto readTransaction(const std::string& path, std::chrono::milliseconds busyWait, Work work)
+    -> decltype(work(std::declval<Database&>())) {
     try {
-        Database db(path, Database::Mode::ExistingOnly);
+        Database db(path, Database::Mode::ExistingOnly, busyWait);
         db.exec("BEGIN");
         auto result = work(db);
         db.exec("COMMIT");
@@ -101,24 +115,31 @@ enum class Change { Delete, Store, StoreMakingTheFile };
 // its keys: a damaged file that has just been replaced, or an existing file without tables (an
 // empty file). BEGIN IMMEDIATE takes the write lock at once, so two writers queue (for the busy
 // wait) instead of deadlocking.
+// `failure`, when given, receives the reason of a failure.
 template <typename Work>
-bool writeTransaction(const std::string& path, Change change, Work work) {
+bool writeTransaction(const std::string& path, std::chrono::milliseconds busyWait, Change change, Work work,
+                      std::string* failure = nullptr) {
     bool replacedDamaged = false;
+    const auto fail = [failure](const std::string& reason) {
+        if (failure) *failure = reason;
+        return false;
+    };
     for (;;) {
         try {
             const bool mayCreate = change == Change::StoreMakingTheFile || replacedDamaged;
             const StoreFile file = mayCreate ? prepareStoreFile(path) : StoreFile::Existing;
-            if (file == StoreFile::Unavailable) return false;
-            Database db(path, mayCreate ? Database::Mode::CreateIfMissing : Database::Mode::ExistingOnly);
+            if (file == StoreFile::Unavailable) return fail("its folder or file cannot be made");
+            Database db(path, mayCreate ? Database::Mode::CreateIfMissing : Database::Mode::ExistingOnly, busyWait);
             db.exec("BEGIN IMMEDIATE");
+            if (isForeignStore(db)) throw SqliteError(SQLITE_NOTADB, "the file is not a settings store");
             const bool tablesMade = ensureSchema(db);
             const bool changed = work(db, replacedDamaged || (tablesMade && file == StoreFile::Existing));
             db.exec(changed ? "COMMIT" : "ROLLBACK");
             return changed;
         } catch (const SqliteError& error) {
-            if (change == Change::Delete || replacedDamaged || !error.meansDamagedFile()) return false;
-        } catch (const std::exception&) {
-            return false;
+            if (change == Change::Delete || replacedDamaged || !error.meansDamagedFile()) return fail(error.what());
+        } catch (const std::exception& error) {
+            return fail(error.what());
         }
         moveDamagedStoreAside(path);
         replacedDamaged = true;
@@ -129,7 +150,7 @@ bool writeTransaction(const std::string& path, Change change, Work work) {
 
 std::optional<std::string> RegistryStore::readValue(const KeyName& key, const std::string& valueName) const {
     if (!wellFormed(key)) return std::nullopt;
-    return readTransaction(path_, [&](Database& db) -> std::optional<std::string> {
+    return readTransaction(path_, busyWait_, [&](Database& db) -> std::optional<std::string> {
         const auto id = findKey(db, key);
         if (!id) return std::nullopt;
         Statement read(db, "SELECT data FROM vals WHERE key = ?1 AND name = ?2");
@@ -142,32 +163,56 @@ bool RegistryStore::writeValue(const KeyName& key, const std::string& valueName,
     if (!wellFormed(key)) return false;
     // The roots exist in every store, even in one not made yet.
     const Change change = key.levels.empty() ? Change::StoreMakingTheFile : Change::Store;
-    return writeTransaction(path_, change, [&](Database& db, bool keysLost) {
+    return writeTransaction(path_, busyWait_, change, [&](Database& db, bool keysLost) {
         // A key lost with a damaged store was not deleted by anyone: it is made again so that the
         // write is not lost too.
         const auto id = keysLost ? createLevels(db, key) : findKey(db, key);
         if (!id) return false;
-        // An existing value keeps the name it was created with.
-        Statement(db,
-                  "INSERT INTO vals(key, name, data) VALUES(?1, ?2, ?3)"
-                  " ON CONFLICT(key, name) DO UPDATE SET data = excluded.data")
-            .bind(1, *id)
-            .bind(2, valueName)
-            .bind(3, data)
-            .run();
+        storeValue(db, *id, valueName, data);
         return true;
     });
 }
 
+std::map<std::string, std::string> RegistryStore::readValues(const KeyName& key,
+                                                             const std::vector<std::string>& names) const {
+    if (!wellFormed(key)) return {};
+    return readTransaction(path_, busyWait_, [&](Database& db) {
+        std::map<std::string, std::string> found;
+        const auto id = findKey(db, key);
+        if (!id) return found;
+        for (const std::string& name : names) {
+            Statement read(db, "SELECT data FROM vals WHERE key = ?1 AND name = ?2");
+            if (read.bind(1, *id).bind(2, name).step()) found.emplace(name, read.textColumn(0));
+        }
+        return found;
+    });
+}
+
+std::optional<std::string> RegistryStore::writeValues(const KeyName& key, const Values& values) const {
+    if (!wellFormed(key)) return "the key name is not valid";
+    std::string failure = "its key is missing";
+    const bool written = writeTransaction(
+        path_, busyWait_, Change::Store,
+        [&](Database& db, bool keysLost) {
+            const auto id = keysLost ? createLevels(db, key) : findKey(db, key);
+            if (!id) return false;
+            for (const auto& [name, data] : values) storeValue(db, *id, name, data);
+            return true;
+        },
+        &failure);
+    if (written) return std::nullopt;
+    return failure;
+}
+
 bool RegistryStore::createKey(const KeyName& key) const {
     if (!wellFormed(key)) return false;
-    return writeTransaction(path_, Change::StoreMakingTheFile,
+    return writeTransaction(path_, busyWait_, Change::StoreMakingTheFile,
                             [&](Database& db, bool) { return createLevels(db, key).has_value(); });
 }
 
 bool RegistryStore::deleteKey(const KeyName& key) const {
     if (!wellFormed(key) || key.levels.empty()) return false;
-    return writeTransaction(path_, Change::Delete, [&](Database& db, bool) {
+    return writeTransaction(path_, busyWait_, Change::Delete, [&](Database& db, bool) {
         const auto id = findKey(db, key);
         if (!id || hasSubkeys(db, *id)) return false;
         Statement(db, "DELETE FROM vals WHERE key = ?1").bind(1, *id).run();
@@ -179,7 +224,7 @@ bool RegistryStore::deleteKey(const KeyName& key) const {
 bool RegistryStore::deleteValue(const KeyName& key, const std::string& valueName) const {
     if (!wellFormed(key)) return false;
     bool keyFound = false;
-    writeTransaction(path_, Change::Delete, [&](Database& db, bool) {
+    writeTransaction(path_, busyWait_, Change::Delete, [&](Database& db, bool) {
         const auto id = findKey(db, key);
         keyFound = id.has_value();
         if (keyFound)

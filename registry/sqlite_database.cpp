@@ -2,14 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
+#include <algorithm>
 
 namespace ulvex::store {
 
 namespace {
-
-// Another program holding the store is waited for, not reported as a failure.
-constexpr std::chrono::milliseconds kBusyWait{10'000};
 
 [[noreturn]] void fail(sqlite3* db, int code) {
     throw SqliteError(code & 0xff, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
@@ -21,7 +18,7 @@ bool SqliteError::meansDamagedFile() const {
     return code_ == SQLITE_NOTADB || code_ == SQLITE_CORRUPT;
 }
 
-Database::Database(const std::string& path, Mode mode) {
+Database::Database(const std::string& path, Mode mode, std::chrono::milliseconds busyWait) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::CreateIfMissing) flags |= SQLITE_OPEN_CREATE;
     const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -31,7 +28,8 @@ Database::Database(const std::string& path, Mode mode) {
         throw error;
     }
     sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, static_cast<int>(kBusyWait.count()));
+    // Another program holding the store is waited for, not reported as a failure at once.
+    sqlite3_busy_timeout(db_, static_cast<int>(std::max<int64_t>(busyWait.count(), 0)));
 }
 
 Database::~Database() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -23,11 +24,14 @@ private:
     int code_;
 };
 
+// How long a call waits for another program that holds the store before it fails as busy.
+inline constexpr std::chrono::milliseconds kDefaultBusyWait{10'000};
+
 // One open connection; closing it rolls back a transaction left open.
 class Database {
 public:
     enum class Mode { ExistingOnly, CreateIfMissing };
-    Database(const std::string& path, Mode mode);
+    Database(const std::string& path, Mode mode, std::chrono::milliseconds busyWait = kDefaultBusyWait);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

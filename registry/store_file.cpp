@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace ulvex::store {
 
@@ -61,14 +63,22 @@ bool sameFile(int fd, const std::string& path) {
            held.st_ino == current.st_ino;
 }
 
-bool isDamaged(const std::string& path) {
+// Not a sound database, or not one of ours.
+bool isUnusable(const std::string& path) {
     try {
         Database db(path, Database::Mode::ExistingOnly);
         Statement check(db, "PRAGMA quick_check");
-        return !check.step() || check.textColumn(0) != "ok";
+        return !check.step() || check.textColumn(0) != "ok" || isForeignStore(db);
     } catch (const SqliteError& error) {
         return error.meansDamagedFile();
     }
+}
+
+// Our tables and their columns, in order.
+const std::map<std::string, std::vector<std::string>>& ourTables() {
+    static const std::map<std::string, std::vector<std::string>> tables{{"keys", {"id", "parent", "name"}},
+                                                                        {"vals", {"key", "name", "data"}}};
+    return tables;
 }
 
 std::string damagedName(const std::string& path, int attempt) {
@@ -91,6 +101,22 @@ bool anyExists(const std::string& name) {
 
 }  // namespace
 
+bool isForeignStore(Database& db) {
+    Statement tables(db,
+                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    while (tables.step()) {
+        const std::string table = tables.textColumn(0);
+        const auto ours = ourTables().find(table);
+        if (ours == ourTables().end()) return true;
+        Statement columns(db, "SELECT name FROM pragma_table_info(?1)");
+        columns.bind(1, table);
+        std::vector<std::string> names;
+        while (columns.step()) names.push_back(columns.textColumn(0));
+        if (names != ours->second) return true;
+    }
+    return false;
+}
+
 StoreFile prepareStoreFile(const std::string& path) {
     if (exists(path)) return StoreFile::Existing;
     const size_t slash = path.find_last_of('/');
@@ -106,7 +132,7 @@ void moveDamagedStoreAside(const std::string& path) {
     // Two programs may find the same damage; the lock lets only one of them move this file, and the
     // other then sees that the name holds a different file.
     if (flock(file.get(), LOCK_EX) != 0) return;
-    if (!sameFile(file.get(), path) || !isDamaged(path)) return;
+    if (!sameFile(file.get(), path) || !isUnusable(path)) return;
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string target = damagedName(path, attempt);

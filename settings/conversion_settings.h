@@ -13,7 +13,7 @@ struct ConversionSettings {
     bool wavNormalize = false;
     int16_t wavNormalizeValue = 100;
     int16_t mp3PresetType = 0;
-    int16_t mp3SamplingFreq = 0;
+    int16_t mp3SamplingFreq = 7;  // 44100 Hz: the rate that carries every bitrate of the slider
     int16_t mp3ChannelMode = 100;
     int16_t mp3Encoderquality = 8;
     int16_t mp3BitRateQuality = 14;

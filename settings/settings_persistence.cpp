@@ -6,6 +6,10 @@
 #include "stored_settings.h"
 #include "user_folders.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace ulvex {
 
 std::string defaultOutputFolder() {
@@ -13,15 +17,30 @@ std::string defaultOutputFolder() {
 }
 
 void readSettings(CustomRegistry& registry, ConversionSettings& settings) {
+    std::vector<std::string> names;
+    for (const StoredSetting& setting : storedSettings()) names.emplace_back(setting.name);
+    const std::map<std::string, std::string> stored = registry.getValues(settingsKeyPath, names);
     for (const StoredSetting& setting : storedSettings()) {
-        const std::string text = registry.getValue(settingsKeyPath, setting.name, setting.defaultText);
-        if (!loadField(setting, text, settings)) loadField(setting, setting.defaultText, settings);
+        const auto text = stored.find(setting.name);
+        if (text == stored.end() || !loadField(setting, text->second, settings))
+            loadField(setting, setting.defaultText, settings);
     }
 }
 
-void writeSettings(CustomRegistry& registry, const ConversionSettings& settings) {
+std::optional<std::string> writeSettings(CustomRegistry& registry, const ConversionSettings& settings) {
+    std::vector<std::pair<std::string, std::string>> values;
     for (const StoredSetting& setting : storedSettings())
-        registry.setValue(settingsKeyPath, setting.name, storedText(setting, settings));
+        values.emplace_back(setting.name, storedText(setting, settings));
+    return registry.setValues(settingsKeyPath, values);
+}
+
+void saveSettings(CustomRegistry& registry, const ConversionSettings& settings, Dialogs& dialogs) {
+    registry.limitBusyWait(kSaveBusyWait);
+    const std::optional<std::string> failure = writeSettings(registry, settings);
+    registry.limitBusyWait(std::nullopt);
+    if (failure)
+        dialogs.messageBox("The settings were not saved: " + *failure + " (" + registry.storePath() + ").",
+                           "Ulvex Converter", MessageButtons::Ok, MessageIcon::None);
 }
 
 void applyMp3Settings(const ConversionSettings& settings, Mp3Format& mp3Format, AudioFile& audioWrite, Dialogs& dialogs,

@@ -4,7 +4,10 @@
 #include "custom_registry.h"
 #include "dialogs.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace ulvex {
 
@@ -19,10 +22,19 @@ int32_t frequencyFromIndex(int16_t index, Dialogs& dialogs);
 // kbit/s for a bitrate index; "Error in the frequency" and 0 outside the table.
 int16_t bitrateFromIndex(int16_t index, Dialogs& dialogs);
 
-// Reads the ten values in order, each with its default; a text that does not convert gives the default.
+// How long the start may wait in all for another program that holds the store before it uses the
+// defaults, and how long the save at quit may wait.
+inline constexpr std::chrono::milliseconds kStartBusyWait{1000};
+inline constexpr std::chrono::milliseconds kSaveBusyWait{3000};
+
+// Reads the ten values in one transaction, each with its default; a text that does not convert, or a
+// store that cannot be read, gives the default.
 void readSettings(CustomRegistry& registry, ConversionSettings& settings);
-// Writes the ten values in order.
-void writeSettings(CustomRegistry& registry, const ConversionSettings& settings);
+// Writes the ten values in order, in one transaction; nothing when written, else the reason.
+std::optional<std::string> writeSettings(CustomRegistry& registry, const ConversionSettings& settings);
+// The save at quit: writeSettings waiting at most kSaveBusyWait; when the settings cannot be written
+// the user is told so.
+void saveSettings(CustomRegistry& registry, const ConversionSettings& settings, Dialogs& dialogs);
 
 // Runs one step of applyMp3Settings; the options handler passes one that skips a failing step.
 using SettingsStep = std::function<void(const std::function<void()>& step)>;

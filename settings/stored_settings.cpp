@@ -23,7 +23,7 @@ std::array<StoredSetting, 10> storedSettings() {
         {"wavNormalize", &S::wavNormalize, "False"},
         {"wavNormalizeValue", &S::wavNormalizeValue, "100"},
         {"mp3PresetType", &S::mp3PresetType, "0"},
-        {"mp3SamplingFreq", &S::mp3SamplingFreq, "0"},
+        {"mp3SamplingFreq", &S::mp3SamplingFreq, "7"},
         {"mp3ChannelMode", &S::mp3ChannelMode, "100"},
         {"mp3Encoderquality", &S::mp3Encoderquality, "8"},
         {"mp3BitRateQuality", &S::mp3BitRateQuality, "14"},

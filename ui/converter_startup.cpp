@@ -12,7 +12,10 @@ ConverterStartup::ConverterStartup(ConverterGlobals& globals, CustomRegistry& re
       form_(form),
       window_(window),
       dialogs_(dialogs),
-      newMp3Format_(std::move(newMp3Format)) {}
+      newMp3Format_(std::move(newMp3Format)) {
+    // A store that another program holds must not keep the window from appearing.
+    registry_.limitBusyWait(kStartBusyWait);
+}
 
 void ConverterStartup::createMp3Format() {
     if (!globals_.mp3Format) globals_.mp3Format = newMp3Format_();
@@ -24,6 +27,7 @@ void ConverterStartup::createKey(const std::string& keyPath) {
 
 void ConverterStartup::loadSettings() {
     readSettings(registry_, globals_.settings);
+    registry_.limitBusyWait(std::nullopt);
     loadMainWindow();
     // A stored value the format refuses must not stop the start.
     applyMp3Settings(globals_.settings, *globals_.mp3Format, *form_.audioWrite(), dialogs_, skipFailingStep);

@@ -45,7 +45,7 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::saveSettingsAndQuit() {
-    writeSettings(registry_, settings_);
+    saveSettings(registry_, settings_, dialogs_);
     releaseObjects();
     globals_.mp3Format.reset();
     window_.endProgram(0);

@@ -32,7 +32,15 @@ const frmMain::Command frmMain::commands[] = {
     {"removeall", [](frmMain& f, const std::string&) { f.fileList_.clearFileList(); }},
     {"cancel", [](frmMain& f, const std::string&) { f.cancelConversion(); }},
     {"userpressok", [](frmMain& f, const std::string&) { f.fileList_.updateFlashList(); }},
-    {"help", [](frmMain& f, const std::string&) { f.window_.openWithDesktop(f.programFolder_ + "/ulvex.html"); }},
+    {"help",
+     [](frmMain& f, const std::string&) {
+         const std::string page = f.programFolder_ + "/ulvex.html";
+         f.window_.openWithDesktop(page, [&f, page] {
+             f.dialogs_.messageBox("The help could not be opened: no program for web pages took it. It is the page " +
+                                       page + "; open it in a web browser.",
+                                   applicationTitle, MessageButtons::Ok, MessageIcon::None);
+         });
+     }},
     {"about",
      [](frmMain& f, const std::string&) {
          const ProgramVersion& v = f.version_;

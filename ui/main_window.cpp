@@ -4,9 +4,9 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -102,8 +102,22 @@ void MainWindow::startSystemMove() {
     if (QWindow* window = windowHandle()) window->startSystemMove();
 }
 
-void MainWindow::openWithDesktop(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+// xdg-open, as Qt's own desktop services use it, but waited for: it reports by its exit status
+// whether any program took the file, where QDesktopServices only tells that it was started.
+void MainWindow::openWithDesktop(const std::string& path, std::function<void()> whenItFails) {
+    auto* opener = new QProcess(this);
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    connect(opener, &QProcess::finished, this, [opener, whenItFails](int exitCode, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || exitCode != 0) whenItFails();
+        opener->deleteLater();
+    });
+    connect(opener, &QProcess::errorOccurred, this, [opener, whenItFails](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        whenItFails();
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
 }
 
 void MainWindow::endProgram(int exitCode) {

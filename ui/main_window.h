@@ -41,7 +41,7 @@ public:
     void showWindow() override;
     void minimize() override;
     void startSystemMove() override;
-    void openWithDesktop(const std::string& path) override;
+    void openWithDesktop(const std::string& path, std::function<void()> whenItFails) override;
     void endProgram(int exitCode) override;
 
 protected:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ulvex {
@@ -19,8 +20,9 @@ public:
     virtual void minimize() = 0;
     // The window follows the pressed mouse button until it is released.
     virtual void startSystemMove() = 0;
-    // Opens a local file with the desktop's handler for its type; failures are not reported.
-    virtual void openWithDesktop(const std::string& path) = 0;
+    // Opens a local file with the desktop's handler for its type; returns at once and runs
+    // whenItFails later if no handler could open it.
+    virtual void openWithDesktop(const std::string& path, std::function<void()> whenItFails) = 0;
     // Ends the program at once: no further handler runs.
     virtual void endProgram(int exitCode) = 0;
 };

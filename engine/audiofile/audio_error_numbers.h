@@ -14,6 +14,7 @@ enum AudioErrorNumber : int32_t {
     kAudioBadFormatValue = 6,     // an MP3 format setting that does not exist
     kAudioEncoderFailed = 7,      // LAME refused its settings
     kAudioNotOpen = 8,            // reading or writing with no file open
+    kAudioReadFailed = 9,         // reading the WAV failed part-way (read error, file cut short)
 };
 
 }  // namespace ulvex

@@ -141,7 +141,8 @@ void LameMp3Format::configure(const Settings& settings, lame_global_struct* lame
     if (settings.channels == 2) lame_set_mode(lame, stereoMode(settings.channelMode));
 }
 
-std::string LameMp3Format::describe(const Settings& settings, lame_global_struct* lame, bool rateKnown) {
+std::string LameMp3Format::describe(const Settings& settings, lame_global_struct* lame, bool sourceKnown) {
+    const bool rateKnown = sourceKnown || settings.frequency > 0;
     std::string text = rateKnown ? std::string(versionName(lame_get_out_samplerate(lame))) + " Layer III, " +
                                        std::to_string(lame_get_out_samplerate(lame)) + " Hz, "
                                  : std::string("MPEG Layer III at the source's sampling frequency, ");
@@ -150,6 +151,7 @@ std::string LameMp3Format::describe(const Settings& settings, lame_global_struct
     else
         text += "VBR V" + std::to_string(lame_get_VBR_q(lame));
     if (const Preset* preset = findPreset(settings.preset)) text += std::string(" (") + preset->name + ")";
+    if (!sourceKnown && channelsOf(settings) == 0) return text + ", channels as the source";
     return text + ", " + modeName(lame_get_mode(lame));
 }
 

@@ -38,9 +38,9 @@ public:
     // asked one is LAME's choice for the output rate. Default settings leave LAME's defaults.
     static void configure(const Settings& settings, lame_global_struct* lame);
     // The format an initialised encoder writes, for instance
-    // "MPEG-2.5 Layer III, 8000 Hz, 64 kbit/s CBR, joint stereo". Without rateKnown the rate is
-    // the source's and is not named.
-    static std::string describe(const Settings& settings, lame_global_struct* lame, bool rateKnown);
+    // "MPEG-2.5 Layer III, 8000 Hz, 64 kbit/s CBR, joint stereo". Without a known source, a rate
+    // and channels the settings leave to the source are named as the source's.
+    static std::string describe(const Settings& settings, lame_global_struct* lame, bool sourceKnown);
 
 private:
     Settings settings_;

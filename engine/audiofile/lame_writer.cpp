@@ -158,6 +158,7 @@ void LameWriter::put(const unsigned char* bytes, int count) {
 
 void LameWriter::failWrite() {
     const int error = errno;
+    inputRate_ = inputChannels_ = 0;
     std::fclose(file_);
     file_ = nullptr;
     if (lame_) lame_close(lame_);
@@ -167,6 +168,12 @@ void LameWriter::failWrite() {
 
 void LameWriter::close() {
     if (!file_) return;
+    // The finished file's input is no source of the next: until that one is set, the format is
+    // described as it will be written for any source.
+    struct ForgetInput {
+        LameWriter& writer;
+        ~ForgetInput() { writer.inputRate_ = writer.inputChannels_ = 0; }
+    } forgetInput{*this};
     // A source without samples still gives a valid MP3 (its info frame and no audio).
     if (!lame_ && inputChannels_ > 0) {
         try {
@@ -201,14 +208,15 @@ void LameWriter::close() {
 
 std::string LameWriter::describe(const LameMp3Format::Settings& settings) const {
     if (lame_ && settings == settings_) return LameMp3Format::describe(settings_, lame_, true);
-    // What an encoder would write for these settings; LAME's defaults where nothing is set.
-    const bool rateKnown = inputRate_ > 0 || settings.frequency > 0;
+    // What an encoder would write for these settings and the input, when one is set; LAME's
+    // defaults where nothing is set.
+    const bool sourceKnown = inputChannels_ > 0;
     lame_global_flags* probe = newEncoder();
     lame_set_in_samplerate(probe, inputRate_ > 0 ? inputRate_ : settings.frequency > 0 ? settings.frequency : 44100);
-    lame_set_num_channels(probe, inputChannels_ > 0 ? encoderChannels(settings) : 2);
+    lame_set_num_channels(probe, sourceKnown ? encoderChannels(settings) : 2);
     LameMp3Format::configure(settings, probe);
     std::string text = lame_init_params(probe) < 0 ? std::string("no MP3 format LAME can write")
-                                                   : LameMp3Format::describe(settings, probe, rateKnown);
+                                                   : LameMp3Format::describe(settings, probe, sourceKnown);
     lame_close(probe);
     return text;
 }

@@ -22,7 +22,7 @@ public:
     std::map<std::string, std::string> InfoTags() const override { return reader_.tags(); }
     void SetTags(const std::map<std::string, std::string>& tags) override { writer_.setTags(tags); }
 
-    int32_t SampleCount() const override { return reader_.frames(); }
+    int64_t SampleCount() const override { return reader_.frames(); }
     std::string FormatText() const override;
     int32_t OpenStatus() const override { return reader_.status(); }
     int32_t ChannelCount() const override { return reader_.channels(); }

@@ -4,10 +4,12 @@
 #include "audio_file.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace ulvex {
@@ -42,25 +44,28 @@ tags::TagMap tagsOf(SNDFILE* file) {
 void SndfileReader::open(const std::string& path) {
     close();
     SF_INFO info{};
-    SNDFILE* file = guard_.open(path, info);
+    SNDFILE* file = view_.open(path, info);
     if (!file) {
-        guard_.release();
+        view_.release();
         const int number = sf_error(nullptr);
         status_ = -std::max(number, 1);
         throw AudioError(kAudioSourceUnreadable, "Cannot read the WAV file " + path + ": " + sf_strerror(nullptr));
     }
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate) {
         sf_close(file);
-        guard_.release();
+        view_.release();
         status_ = -kAudioSourceUnsupported;
         throw AudioError(kAudioSourceUnsupported,
                          "The WAV file " + path + " announces " + std::to_string(info.channels) + " channels at " +
                              std::to_string(info.samplerate) + " Hz, which cannot be converted.");
     }
     file_ = file;
+    path_ = path;
+    struct stat opened {};
+    openedSize_ = ::stat(path.c_str(), &opened) == 0 ? opened.st_size : 0;
     status_ = 0;
-    // The count is 32-bit: a longer file is read as far as it can count.
-    frames_ = static_cast<int32_t>(std::min<sf_count_t>(info.frames, std::numeric_limits<int32_t>::max()));
+    frames_ = info.frames;
+    framesRead_ = 0;
     channels_ = info.channels;
     rate_ = info.samplerate;
     tags_ = tagsOf(file);
@@ -69,8 +74,10 @@ void SndfileReader::open(const std::string& path) {
 void SndfileReader::close() {
     if (file_) sf_close(file_);
     file_ = nullptr;
-    guard_.release();
-    frames_ = channels_ = rate_ = 0;
+    view_.release();
+    frames_ = framesRead_ = 0;
+    channels_ = rate_ = 0;
+    path_.clear();
     tags_.clear();
 }
 
@@ -78,12 +85,28 @@ std::vector<float> SndfileReader::read(int32_t count) {
     if (!file_) throw AudioError(kAudioNotOpen, "No WAV file is open for reading.");
     if (count < 0) throw AudioError(kAudioBadInput, "Cannot read " + std::to_string(count) + " samples.");
     // Whole frames only, at most count elements, and no room for more than the file still holds.
-    const sf_count_t position = sf_seek(file_, 0, SEEK_CUR);
-    const sf_count_t left = position >= 0 ? std::max<sf_count_t>(frames_ - position, 0) : count / channels_;
-    const sf_count_t wanted = std::min<sf_count_t>(count / channels_, left);
+    const sf_count_t wanted = std::min<sf_count_t>(count / channels_, frames_ - framesRead_);
     std::vector<float> samples(static_cast<size_t>(wanted * channels_));
-    const sf_count_t got = sf_readf_float(file_, samples.data(), wanted);
-    samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0) * channels_));
+    errno = 0;
+    const sf_count_t got = std::max<sf_count_t>(sf_readf_float(file_, samples.data(), wanted), 0);
+    const int systemError = view_.readError() != 0 ? view_.readError() : errno;
+    samples.resize(static_cast<size_t>(got * channels_));
+    framesRead_ += got;
+    if (got < wanted) {
+        // Short of what the header promised: a failing disk, or a file cut while it was read.
+        if (view_.readError() != 0 || sf_error(file_) != SF_ERR_NO_ERROR)
+            throw AudioError(kAudioReadFailed,
+                             "Reading the WAV file " + path_ +
+                                 " failed: " + (systemError != 0 ? std::strerror(systemError) : sf_strerror(file_)));
+        // libsndfile may count a last partial block of a compressed format as whole: only a file
+        // that is now shorter than it was is reported.
+        struct stat now {};
+        if (::stat(path_.c_str(), &now) != 0 || now.st_size < openedSize_)
+            throw AudioError(kAudioReadFailed, "The WAV file " + path_ +
+                                                   " became shorter while it was read: " + std::to_string(framesRead_) +
+                                                   " of " + std::to_string(frames_) + " frames could be read.");
+        frames_ = framesRead_;
+    }
     return samples;
 }
 

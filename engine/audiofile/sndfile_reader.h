@@ -1,6 +1,6 @@
 #pragma once
 
-#include "damaged_list_guard.h"
+#include "mended_wav_view.h"
 #include "tag_text.h"
 
 #include <cstdint>
@@ -23,20 +23,25 @@ public:
     // Throws AudioError with libsndfile's reason; the status is then the negative error number.
     void open(const std::string& path);
     void close();
+    // The next interleaved samples, whole frames, at most count; none at the end. Throws AudioError
+    // when reading fails or the file has become shorter than it was when opened.
     std::vector<float> read(int32_t count);
 
     bool isOpen() const { return file_ != nullptr; }
     int32_t status() const { return status_; }
-    int32_t frames() const { return frames_; }
+    int64_t frames() const { return frames_; }
     int32_t channels() const { return channels_; }
     int32_t rate() const { return rate_; }
     const tags::TagMap& tags() const { return tags_; }
 
 private:
-    DamagedListGuard guard_;
+    MendedWavView view_;
+    std::string path_;
     sf_private_tag* file_ = nullptr;
     int32_t status_ = 0;
-    int32_t frames_ = 0;
+    int64_t frames_ = 0;
+    int64_t framesRead_ = 0;
+    int64_t openedSize_ = 0;  // bytes
     int32_t channels_ = 0;
     int32_t rate_ = 0;
     tags::TagMap tags_;

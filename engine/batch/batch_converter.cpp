@@ -5,6 +5,8 @@
 #include "product_names.h"
 #include "progress_math.h"
 
+#include <cstdio>
+
 namespace ulvex {
 
 namespace {
@@ -133,7 +135,9 @@ void BatchConverter::endDecodedItem() {
     const int32_t result = decoder_->CloseFile();
     if (result < 0) {
         updateTimer_.setEnabled(false);
-        reportError(-result, decoderErrorText(result) + ": " + sourcePath_);
+        // The WAV of a source that failed part-way is no conversion: it does not stay.
+        if (result <= kDecoderReadFailed) std::remove(targetPath_.c_str());
+        reportError(-result, decodeFailureText(result, sourcePath_, targetPath_));
     } else {
         showProgress(100);
         updateTimer_.setEnabled(false);

@@ -1,22 +1,22 @@
 #include "progress_math.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace ulvex {
 
+// to_chars, not printf: the movie reads a decimal point whatever the user's locale.
 std::string decimalText(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    std::string result = text;
+    char text[400];
+    std::string result(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr);
     if (result.find('e') == std::string::npos) return result;
 
     // Tiny or huge values: the same 15 digits, written out without an exponent.
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    std::snprintf(text, sizeof text, "%.*f", std::max(0, 14 - exponent), value);
-    result = text;
+    result.assign(
+        text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::max(0, 14 - exponent)).ptr);
     if (result.find('.') != std::string::npos) {
         result.erase(result.find_last_not_of('0') + 1);
         if (result.back() == '.') result.pop_back();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <new>
 
@@ -68,7 +69,15 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
     const int64_t full = channels * length;
     int64_t total = 0;
     for (;;) {
-        const std::vector<float> samples = audioRead_.ReadSamples(block);
+        std::vector<float> samples;
+        try {
+            samples = audioRead_.ReadSamples(block);
+        } catch (const AudioError&) {
+            // A source that failed part-way leaves no part of an MP3 under the final name.
+            closeWavObjects();
+            std::remove(targetPath_.c_str());
+            throw;
+        }
         if (samples.empty()) return finishWavItem();
         audioWrite_.WriteSamples(samples);
         total = std::min(total + static_cast<int64_t>(samples.size()), full);

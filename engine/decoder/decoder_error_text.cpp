@@ -1,5 +1,7 @@
 #include "mp3_decoder.h"
 
+#include <cstring>
+
 namespace ulvex {
 
 std::string decoderErrorText(int32_t result) {
@@ -16,9 +18,21 @@ std::string decoderErrorText(int32_t result) {
             return "The WAV file cannot be created";
         case kDecoderWriteFailed:
             return "Writing the WAV file failed (is the disk full?)";
+        case kDecoderWavTooLong:
+            return "The audio is too long for a WAV file";
         default:
+            if (result <= kDecoderReadFailed && result >= kDecoderReadFailedLast) {
+                const int number = kDecoderReadFailed - result;
+                return std::string("Reading the source file failed (") +
+                       (number > 0 ? std::strerror(number) : "the system gave no reason") + ")";
+            }
             return "The decoder failed with code " + std::to_string(result);
     }
+}
+
+std::string decodeFailureText(int32_t result, const std::string& source, const std::string& target) {
+    const bool aboutTarget = result == kDecoderOutputUnwritable || result == kDecoderWriteFailed;
+    return decoderErrorText(result) + ": " + (aboutTarget ? target : source);
 }
 
 }  // namespace ulvex

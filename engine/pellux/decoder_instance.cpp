@@ -142,6 +142,8 @@ int32_t DecoderInstance::decodeInto(const std::string& source, float vol, const 
         // Below 1.0 until the output is complete.
         done_ = static_cast<float>(std::min(reader.progress(), 0.999));
     }
+    // Audio cut short by a failing disk is a failure, not a shorter file.
+    if (result == PELLUX_OK) result = reader.readFailure();
     if (result == PELLUX_OK && !stop_) {
         converter.finish(pcm);
         result = put();
@@ -170,6 +172,7 @@ int32_t DecoderInstance::scanPeaks(const std::string& mpegPath) {
         for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(decoded[i]));
     }
     if (cancelCount_ != cancelAtStart) return PELLUX_OK;
+    if (reader.readFailure() != PELLUX_OK) return reader.readFailure();
     if (!sawAudio) return PELLUX_NOT_MPEG;
     if (openCount_ == openAtStart) {
         const double level = std::round(static_cast<double>(peak) * PELLUX_PEAK_FULL_SCALE);

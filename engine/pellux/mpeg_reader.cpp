@@ -23,11 +23,16 @@ void initLibraryOnce() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
+// A failure is remembered here: libmpg123 only stops reading, much as at the end of the file.
 mpg123_ssize_t readInput(void* handle, void* buffer, size_t bytes) {
-    const auto* input = static_cast<const MpegReader::Input*>(handle);
+    auto* input = static_cast<MpegReader::Input*>(handle);
     for (;;) {
         const ssize_t got = ::read(input->fd, buffer, bytes);
-        if (got >= 0 || errno != EINTR) return got;
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (!input->failed) input->error = errno;
+        input->failed = true;
+        return got;
     }
 }
 
@@ -88,7 +93,8 @@ int32_t MpegReader::open(const std::string& path) {
         mpg123_open_handle(handle_, &input_) != MPG123_OK)
         return PELLUX_SOURCE_UNREADABLE;
     int encoding = 0;
-    if (mpg123_getformat(handle_, &rate_, &channels_, &encoding) != MPG123_OK) return PELLUX_NOT_MPEG;
+    if (mpg123_getformat(handle_, &rate_, &channels_, &encoding) != MPG123_OK)
+        return input_.failed ? readFailure() : PELLUX_NOT_MPEG;
     // The WAV has one format: a later frame that announces another one is converted to this one.
     mpg123_format_none(handle_);
     mpg123_format(handle_, rate_, channels_, MPG123_ENC_FLOAT_32);

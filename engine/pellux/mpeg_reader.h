@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pellux.h"
 #include "tag_text.h"
 
 #include <sys/types.h>
@@ -22,15 +23,18 @@ public:
     MpegReader(const MpegReader&) = delete;
     MpegReader& operator=(const MpegReader&) = delete;
 
-    // PELLUX_OK, PELLUX_SOURCE_UNREADABLE or PELLUX_NOT_MPEG (no frame found).
+    // PELLUX_OK, PELLUX_SOURCE_UNREADABLE, PELLUX_NOT_MPEG (no frame found) or PELLUX_READ_FAILED.
     int32_t open(const std::string& path);
 
     long rate() const { return rate_; }
     int channels() const { return channels_; }
 
     // Up to maxFrames frames into out (room for maxFrames * channels()); 0 at the end of the audio.
-    // Damaged frames are skipped; a read error ends the audio where it happened.
+    // Damaged frames are skipped; a read error ends the audio where it happened, and readFailure()
+    // then tells it from the end of the file.
     size_t read(float* out, size_t maxFrames);
+    // PELLUX_READ_FAILED(errno) once reading the file has failed; PELLUX_OK until then.
+    int32_t readFailure() const { return input_.failed ? PELLUX_READ_FAILED(input_.error) : PELLUX_OK; }
 
     // How far reading has got, 0..1: by samples when libmpg123 knows the length, else by bytes.
     double progress() const;
@@ -43,6 +47,8 @@ public:
     struct Input {
         int fd = -1;
         off_t start = 0;
+        bool failed = false;  // a read failed: the rest of the file cannot be had
+        int error = 0;        // its errno
     };
 
 private:

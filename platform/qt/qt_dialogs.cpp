@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ulvex {
 
 namespace {
@@ -50,12 +52,19 @@ std::string QtDialogs::showOpen(const OpenFileRequest& request) {
         if (!file.isEmpty()) files << file;
     if (files.isEmpty()) return "";
     if (files.size() == 1) return files.front().toStdString();
-    // Several files come back as the folder followed by the names, NUL-separated, as the
-    // converter's file-name splitting expects.
-    std::string text = QFileInfo(files.front()).absolutePath().toStdString();
+    // Several files come back as a folder followed by the names, NUL-separated, and the converter
+    // joins the two with a "/". Recent files and search results come from several folders: then
+    // the folder is the root, written empty, and each name is the path below it (so also for files
+    // in the root itself, which would otherwise start with "//").
+    const QString folder = QFileInfo(files.front()).absolutePath();
+    const bool oneFolder = folder != QStringLiteral("/") &&
+                           std::all_of(files.begin(), files.end(),
+                                       [&](const QString& file) { return QFileInfo(file).absolutePath() == folder; });
+    std::string text = oneFolder ? folder.toStdString() : std::string();
     for (const QString& file : files) {
         text.push_back('\0');
-        text += QFileInfo(file).fileName().toStdString();
+        text += oneFolder ? QFileInfo(file).fileName().toStdString()
+                          : QFileInfo(file).absoluteFilePath().mid(1).toStdString();
     }
     return text;
 }

@@ -136,9 +136,9 @@ TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
         SCOPED_TRACE(source.name);
         const MediaInfo info = probe(outputOf(source), scratch());
         if (source.wav) {
-            // The stored defaults: manual 8000 Hz, joint stereo.
+            // The stored defaults: manual 44100 Hz, joint stereo.
             EXPECT_EQ(info.codec, "mp3");
-            EXPECT_EQ(info.rate, 8000);
+            EXPECT_EQ(info.rate, 44100);
             EXPECT_EQ(info.channels, 2);
             expectFrames(info, source, 8);
         } else {
@@ -259,7 +259,7 @@ TEST_F(BatchEndToEndTest, MissingOutputFolderIsReportedPerItem) {
     const std::vector<std::string> messages = convert({file("stereo44.mp3"), file("stereo16.wav")}, settings);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Erro No4occured. Error Description " + decoderErrorText(kDecoderOutputUnwritable) + ": " +
-                               file("stereo44.mp3"));
+                               out_.file("gone/stereo44.wav"));
     EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
 }
 

@@ -61,7 +61,7 @@ public:
         if (!open_) ++misuses;
     }
 
-    int32_t SampleCount() const override { return sampleCount; }
+    int64_t SampleCount() const override { return sampleCount; }
     std::string FormatText() const override { return name_; }
     int32_t OpenStatus() const override { return openStatus; }
     int32_t ChannelCount() const override { return channels; }
@@ -71,7 +71,7 @@ public:
     // says otherwise.
     int32_t rate = 44100;
     int32_t channels = 2;
-    int32_t sampleCount = 66150;
+    int64_t sampleCount = 66150;
     int64_t delivered = 132300;
     int32_t openStatus = 0;
     std::map<std::string, std::string> infoTags;

@@ -140,6 +140,7 @@ struct FailedDecodeRow {
     const char* name;
     DecoderResult result;
     int number;
+    bool aboutTarget;  // the report names the WAV file, not the source
     friend void PrintTo(const FailedDecodeRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -154,17 +155,19 @@ TEST_P(FailedDecodeTest, IsReportedNamingTheFileAndNeverShownAsConverted) {
     timerFake.tick();
     decoderScript.decodeResult = kDecoderOk;
     ASSERT_TRUE(timerFake.runUntilStopped(10));
-    EXPECT_EQ(messages(), Lines{"Erro No" + std::to_string(GetParam().number) + "occured. Error Description " +
-                                decoderErrorText(GetParam().result) + ": " + bad});
+    EXPECT_EQ(messages(),
+              Lines{"Erro No" + std::to_string(GetParam().number) + "occured. Error Description " +
+                    decoderErrorText(GetParam().result) + ": " + (GetParam().aboutTarget ? pathOf("bad.wav") : bad)});
     // The failed item's bar never reached full; the next one's did.
     EXPECT_EQ(written(kCurrent), (Lines{"100", "50", "100", "0", "0"}));
     EXPECT_TRUE(completed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, FailedDecodeTest,
-                         ::testing::Values(FailedDecodeRow{"Unreadable", kDecoderSourceUnreadable, 2},
-                                           FailedDecodeRow{"NotMpeg", kDecoderNotMpeg, 3},
-                                           FailedDecodeRow{"OutputFolderGone", kDecoderOutputUnwritable, 4}),
+                         ::testing::Values(FailedDecodeRow{"Unreadable", kDecoderSourceUnreadable, 2, false},
+                                           FailedDecodeRow{"NotMpeg", kDecoderNotMpeg, 3, false},
+                                           FailedDecodeRow{"OutputFolderGone", kDecoderOutputUnwritable, 4, true},
+                                           FailedDecodeRow{"DiskFull", kDecoderWriteFailed, 5, true}),
                          RowName());
 
 }  // namespace

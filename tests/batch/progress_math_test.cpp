@@ -2,13 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace ulvex {
 namespace {
 
-TEST(DecimalTextTest, FifteenSignificantDigitsWithoutTrailingZerosOrExponent) {
+// The C library's locale switched for one scope, as QApplication switches it to the user's.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) {
+        set_ = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, old_.c_str()); }
+    bool set() const { return set_; }
+
+private:
+    std::string old_;
+    bool set_ = false;
+};
+
+TEST(DecimalTextTest, FifteenSignificantDigitsWithoutTrailingZerosOrExponentInEveryLocale) {
     const struct {
         double value;
         const char* text;
@@ -22,7 +38,11 @@ TEST(DecimalTextTest, FifteenSignificantDigitsWithoutTrailingZerosOrExponent) {
         {100.0 / 32767.0, "0.00305185094759972"},
         {1.0 / 32767.0, "0.0000305185094759972"},
     };
-    for (const auto& row : rows) EXPECT_EQ(decimalText(row.value), row.text) << row.value;
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        const ScopedLocale scoped(locale);
+        ASSERT_TRUE(scoped.set()) << locale << " is missing: scripts/setup generates it";
+        for (const auto& row : rows) EXPECT_EQ(decimalText(row.value), row.text) << row.value << " in " << locale;
+    }
 }
 
 TEST(PercentFromDoneTest, RoundsHalvesToEvenWithinZeroToHundred) {

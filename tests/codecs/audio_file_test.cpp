@@ -198,7 +198,10 @@ TEST_P(Formats, TextNamesTheFormatWritten) {
     if (GetParam().kbps) {
         EXPECT_EQ(header.kbps, GetParam().kbps);
     }
-    EXPECT_EQ(writer.FormatText(), GetParam().text);
+    // Once the file is done the text is that of the next file, whose source is not known yet.
+    SndfileLameAudioFile next;
+    next.setMp3Format(&format);
+    EXPECT_EQ(writer.FormatText(), next.FormatText());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,7 +226,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Formats, FreshWriterDescribesLameDefaults) {
     SndfileLameAudioFile writer;
-    EXPECT_EQ(writer.FormatText(), "MPEG Layer III at the source's sampling frequency, 128 kbit/s CBR, joint stereo");
+    EXPECT_EQ(writer.FormatText(),
+              "MPEG Layer III at the source's sampling frequency, 128 kbit/s CBR, channels as the source");
+}
+
+TEST(Formats, APresetChosenAfterAFileIsDescribedAsItWillBeWritten) {
+    TempDir dir;
+    makeMusic(dir.file("in.wav"), 22050, 1, 0.5);
+    LameMp3Format format;
+    SndfileLameAudioFile reader;
+    SndfileLameAudioFile writer;
+    writer.setMp3Format(&format);
+    format.SelectPreset(4);
+    encode(reader, writer, dir.file("in.wav"), dir.file("out.mp3"));  // written at 22050 Hz, 160 kbit/s, mono
+    const struct {
+        int16_t preset;
+        const char* text;
+    } rows[] = {
+        {4, "MPEG Layer III at the source's sampling frequency, 320 kbit/s CBR (insane), channels as the source"},
+        {2, "MPEG Layer III at the source's sampling frequency, VBR V2 (standard), channels as the source"},
+        {5, "MPEG Layer III at the source's sampling frequency, 56 kbit/s CBR (voice), mono"},
+    };
+    for (const auto& row : rows) {
+        format.SelectPreset(row.preset);
+        writer.setMp3Format(&format);
+        EXPECT_EQ(writer.FormatText(), row.text);
+    }
 }
 
 TEST(Formats, TheFormatObjectIsTakenWhenWritingStarts) {

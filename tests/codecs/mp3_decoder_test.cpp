@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <set>
 
 namespace ulvex::fixtures {
@@ -125,11 +128,13 @@ TEST(Mp3Decoder, ALibraryWithoutTheEntryPointsIsAnError) {
 
 TEST(Mp3Decoder, EveryResultHasItsOwnSentence) {
     std::set<std::string> texts;
-    for (const int32_t result :
-         std::initializer_list<int32_t>{kDecoderNoSuchHandle, kDecoderSourceUnreadable, kDecoderNotMpeg,
-                                        kDecoderOutputUnwritable, kDecoderWriteFailed, -77})
+    for (const int32_t result : std::initializer_list<int32_t>{
+             kDecoderNoSuchHandle, kDecoderSourceUnreadable, kDecoderNotMpeg, kDecoderOutputUnwritable,
+             kDecoderWriteFailed, kDecoderWavTooLong, kDecoderReadFailed, kDecoderReadFailed - EIO, -77})
         texts.insert(decoderErrorText(result));
-    EXPECT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.size(), 9u);
+    // A read error carries the system's own reason.
+    EXPECT_NE(decoderErrorText(kDecoderReadFailed - EIO).find(std::strerror(EIO)), std::string::npos);
     EXPECT_NE(decoderErrorText(-77).find("-77"), std::string::npos);
 }
 

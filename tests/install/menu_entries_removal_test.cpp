@@ -47,9 +47,11 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path) << text;
     }
-    std::string contentType(const std::string& path) {
+    // The type as the GTK file managers (GIO) and the Qt ones (QMimeDatabase) see it.
+    std::string gioType(const std::string& path) {
         return capture({"gio", "info", "-a", "standard::content-type", path}, ErrorOutput::dropped).output;
     }
+    std::string qtType(const std::string& path) { return capture({ULVEX_QT_MIME_TYPE, path}).output; }
 
     ScratchDesktop desktop_;
     ArgvRecorder recorder_;
@@ -129,10 +131,11 @@ TEST_F(MenuEntriesRemoval, Mp1FilesAreMpegAudioWhileInstalled) {
     std::ofstream(sample) << std::string(64, '\x5a');
     FileManagerEntries ours = entries();
     ours.install();
-    EXPECT_NE(contentType(sample).find("audio/mpeg"), std::string::npos) << contentType(sample);
-    EXPECT_EQ(capture({"xdg-mime", "query", "filetype", sample}).output, "audio/mpeg\n");
+    EXPECT_NE(gioType(sample).find("audio/mpeg"), std::string::npos) << gioType(sample);
+    EXPECT_EQ(qtType(sample), "audio/mpeg\n");
     ours.uninstall();
-    EXPECT_EQ(contentType(sample).find("audio/mpeg"), std::string::npos) << contentType(sample);
+    EXPECT_EQ(gioType(sample).find("audio/mpeg"), std::string::npos) << gioType(sample);
+    EXPECT_NE(qtType(sample), "audio/mpeg\n");
 }
 
 TEST_F(MenuEntriesRemoval, TheApplicationMenuEntryIsValidAndStartsTheConverter) {

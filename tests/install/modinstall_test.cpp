@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,6 +226,58 @@ TEST_P(ModinstallTest, Behaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Install, ModinstallTest, ::testing::ValuesIn(rows), ulvex::testing::RowName());
+
+// Records each message with whether the file managers' entries were in place when it showed.
+class EntriesWhenShown final : public Dialogs {
+public:
+    explicit EntriesWhenShown(std::string entryPath) : entryPath_(std::move(entryPath)) {}
+    MessageAnswer messageBox(const std::string& text, const std::string&, MessageButtons, MessageIcon icon) override {
+        shown.push_back({text, icon, std::filesystem::exists(entryPath_)});
+        return MessageAnswer::Ok;
+    }
+    std::string showOpen(const OpenFileRequest&) override { return ""; }
+    std::string pickFolder(const std::string&, const std::string&) override { return ""; }
+
+    struct Shown {
+        std::string text;
+        MessageIcon icon;
+        bool entriesWritten;
+    };
+    std::vector<Shown> shown;
+
+private:
+    std::string entryPath_;
+};
+
+TEST(InstallMessages, SuccessOnlyAfterRegistrationAndEntriesElseOneStopBox) {
+    const struct {
+        const char* name;
+        bool foreignScript;  // a file of the user's own where our GNOME Files script goes
+    } cases[] = {{"everything written", false}, {"an entry refused", true}};
+    for (const auto& row : cases) {
+        ScratchDesktop desktop;
+        FileManagerEntries entries(desktop.root().string() + "/program", DesktopFolders::ofUser());
+        EntriesWhenShown dialogs(entries.serviceMenuPath());
+        if (row.foreignScript) {
+            std::filesystem::create_directories(std::filesystem::path(entries.nautilusScriptPath()).parent_path());
+            std::ofstream(entries.nautilusScriptPath()) << "#!/bin/sh\n";
+        }
+        CustomRegistry registry(dialogs, installTitle, desktop.storePath());
+        Modinstall modinstall(registry, dialogs);
+        SetupTool tool{modinstall, entries, dialogs, [] { return false; }, [](const std::string&) {}};
+        runInstall(InstallCommand::Install, tool);
+
+        ASSERT_EQ(dialogs.shown.size(), 1u) << row.name;
+        const auto& box = dialogs.shown.front();
+        if (row.foreignScript) {
+            EXPECT_EQ(box.icon, MessageIcon::Stop) << row.name;
+            EXPECT_NE(box.text.find(entries.nautilusScriptPath()), std::string::npos) << box.text;
+        } else {
+            EXPECT_EQ(box.text, registeredMessage);
+            EXPECT_TRUE(box.entriesWritten) << "the message came before the entries were written";
+        }
+    }
+}
 
 TEST(InstallCommandLine, JoinsArgumentsWithSingleBlanks) {
     const char* argv[] = {"install", "-i", "x"};

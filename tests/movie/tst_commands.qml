@@ -121,6 +121,7 @@ Item {
         // While the bitrate slider is dragged, each step asks for the bitrate to show; the setting
         // is reported once, on release.
         function test_bitrate_slider_dragged() {
+            movie.setVariable("_root.mp3Sampling", "4")  // 22 050 Hz carries the lowest bitrate
             openPage("mp3")
             const slider = named("bitrateSlider")
             const y = slider.height / 2

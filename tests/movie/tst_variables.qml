@@ -232,6 +232,33 @@ Item {
             verify(!shown("aboutVersion"))
         }
 
+        // Beside the slider stands the bitrate the files get; a rate that cannot carry the chosen one
+        // says so, and a preset (whose bitrate is its own) claims nothing.
+        function test_bitrate_written_at_the_manual_rate_data() {
+            return [
+                { tag: "8 kHz at 320", preset: "0", sampling: "0", bitrate: "14", shows: "64 kbit/s",
+                  notice: "At 8 000 Hz an MP3 file cannot carry 320 kbit/s: the files get 64 kbit/s." },
+                { tag: "22.05 kHz at 192", preset: "0", sampling: "4", bitrate: "11", shows: "160 kbit/s",
+                  notice: "At 22 050 Hz an MP3 file cannot carry 192 kbit/s: the files get 160 kbit/s." },
+                { tag: "44.1 kHz at 8", preset: "0", sampling: "7", bitrate: "0", shows: "32 kbit/s",
+                  notice: "At 44 100 Hz an MP3 file cannot carry 8 kbit/s: the files get 32 kbit/s." },
+                { tag: "44.1 kHz at 320", preset: "0", sampling: "7", bitrate: "14", shows: "320 kbit/s",
+                  notice: "Higher bitrates sound better and make larger files; 128 to 192 kbit/s suits most music." },
+                { tag: "12 kHz at 64", preset: "0", sampling: "2", bitrate: "6", shows: "64 kbit/s",
+                  notice: "Higher bitrates sound better and make larger files; 128 to 192 kbit/s suits most music." },
+                { tag: "a preset over 8 kHz at 320", preset: "4", sampling: "0", bitrate: "14", shows: "320 kbit/s",
+                  notice: "The preset chooses frequency, channels and bitrate itself. Choose \u201cManual settings\u201d to set them here." },
+            ]
+        }
+        function test_bitrate_written_at_the_manual_rate(data) {
+            openPage("mp3")
+            movie.setVariable("_root.mp3Preset", data.preset)
+            movie.setVariable("_root.mp3Sampling", data.sampling)
+            movie.setVariable("_root.mp3CurrentBitrate", data.bitrate)
+            compare(text("bitrateText"), data.shows)
+            compare(text("mp3Notice"), data.notice)
+        }
+
         function test_bitrate_counter_follows_the_slider() {
             openPage("mp3")
             named("bitrateSlider").forceActiveFocus()

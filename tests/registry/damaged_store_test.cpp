@@ -5,6 +5,7 @@
 #include "table_rows.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,18 @@ std::string randomBytes(size_t count) {
     std::mt19937 generator(20261213);
     std::string bytes(count, '\0');
     for (char& byte : bytes) byte = static_cast<char>(generator());
+    return bytes;
+}
+
+// The bytes of a sound SQLite file that another program made with `sql`.
+std::string foreignStore(const char* sql) {
+    const fs::path path = fs::temp_directory_path() / ("ulvex-foreign-" + std::to_string(getpid()) + ".db");
+    {
+        store::Database db(path.string(), store::Database::Mode::CreateIfMissing);
+        db.exec(sql);
+    }
+    std::string bytes = fileBytes(path.string());
+    fs::remove(path);
     return bytes;
 }
 
@@ -106,7 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"PlainText", [](const std::string&) { return std::string("not a store\n"); }, true},
                       DamageRow{"TruncatedToHalf",
                                 [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }, true},
-                      DamageRow{"HeaderOnly", [](const std::string& sound) { return sound.substr(0, 100); }, true}),
+                      DamageRow{"HeaderOnly", [](const std::string& sound) { return sound.substr(0, 100); }, true},
+                      // Sound databases, but not ours: kept aside like damaged ones.
+                      DamageRow{"OtherTables",
+                                [](const std::string&) {
+                                    return foreignStore(
+                                        "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('kept');");
+                                },
+                                true},
+                      DamageRow{"OurTablesWithOtherColumns",
+                                [](const std::string&) {
+                                    return foreignStore(
+                                        "CREATE TABLE keys(path TEXT, value TEXT); CREATE TABLE vals(x);"
+                                        "PRAGMA user_version = 1;");
+                                },
+                                true}),
     ulvex::testing::RowName());
 
 }  // namespace

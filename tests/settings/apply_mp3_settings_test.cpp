@@ -96,7 +96,7 @@ TEST(ApplyMp3Settings, EveryCallIsAStepOfItsOwn) {
     });
     EXPECT_EQ(steps, 6);
     EXPECT_EQ(skipped, 1);
-    EXPECT_EQ(calls, (Calls{"Frequency 8000", "Channels 2", "ChannelMode 100", "BitRateQuality 14", "Mp3Format"}));
+    EXPECT_EQ(calls, (Calls{"Frequency 44100", "Channels 2", "ChannelMode 100", "BitRateQuality 14", "Mp3Format"}));
 
     // Without such a step runner the failure reaches the caller.
     EXPECT_THROW(applyMp3Settings(settings, format, writer, dialogs), AudioError);

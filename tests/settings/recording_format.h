@@ -46,7 +46,7 @@ public:
     void SetInputFormat(int32_t, int32_t) override {}
     std::map<std::string, std::string> InfoTags() const override { return {}; }
     void SetTags(const std::map<std::string, std::string>&) override {}
-    int32_t SampleCount() const override { return 0; }
+    int64_t SampleCount() const override { return 0; }
     std::string FormatText() const override { return ""; }
     int32_t OpenStatus() const override { return 0; }
     int32_t ChannelCount() const override { return 0; }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <ostream>
+
 namespace ulvex {
 namespace {
 
@@ -50,7 +54,7 @@ TEST_F(SettingsStoreTest, FirstStartTakesTheDefaultsAndQuitWritesAllTen) {
     EXPECT_EQ(storeColumn(scratch.storePath(), "SELECT name || '=' || data FROM vals ORDER BY rowid"),
               (std::vector<std::string>{"mainDecodeInSameFolder=True", "mainDecodePath=" + scratch.home(),
                                         "wavDecodeToCD=True", "wavNormalize=False", "wavNormalizeValue=100",
-                                        "mp3PresetType=0", "mp3SamplingFreq=0", "mp3ChannelMode=100",
+                                        "mp3PresetType=0", "mp3SamplingFreq=7", "mp3ChannelMode=100",
                                         "mp3Encoderquality=8", "mp3BitRateQuality=14"}));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -104,6 +108,61 @@ TEST_F(SettingsStoreTest, AnIndexOutsideItsTableIsReportedAndKept) {
     writeSettings(registry, settings);
     EXPECT_EQ(registry.getValue(settingsKeyPath, "mp3SamplingFreq"), "9");
 }
+
+// Another program holds the store: the start waits at most about a second in all and then takes the
+// defaults where it cannot read; the save at quit waits a few seconds, then says the settings were
+// not saved, and the store keeps what it had.
+struct BusyRow {
+    const char* name;
+    const char* holding;    // the other program's transaction
+    bool startReadsStored;  // a write transaction leaves reading possible
+};
+
+void PrintTo(const BusyRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BusyStoreTest : public SettingsStoreTest, public ::testing::WithParamInterface<BusyRow> {};
+
+TEST_P(BusyStoreTest, StartUsesWhatItCanReadAndQuitSaysTheSaveFailed) {
+    ConversionSettings stored;
+    stored.mp3PresetType = 4;
+    ASSERT_EQ(writeSettings(registry, stored), std::nullopt);
+
+    store::Database other(scratch.storePath(), store::Database::Mode::ExistingOnly);
+    other.exec(GetParam().holding);
+
+    const auto started = std::chrono::steady_clock::now();
+    registry.limitBusyWait(kStartBusyWait);
+    registry.createKey(productKeyPath);
+    registry.createKey(settingsKeyPath);
+    ConversionSettings settings;
+    readSettings(registry, settings);
+    registry.limitBusyWait(std::nullopt);
+    RecordProperty(
+        "start_ms",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+    EXPECT_EQ(settings.mp3PresetType, GetParam().startReadsStored ? 4 : 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    settings.mp3PresetType = 2;
+    saveSettings(registry, settings, dialogs);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("The settings were not saved: ", 0), 0u) << dialogs.messages[0].text;
+    EXPECT_NE(dialogs.messages[0].text.find(scratch.storePath()), std::string::npos) << dialogs.messages[0].text;
+
+    other.exec("ROLLBACK");
+    EXPECT_EQ(registry.getValue(settingsKeyPath, "mp3PresetType"), "4");
+    saveSettings(registry, settings, dialogs);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(registry.getValue(settingsKeyPath, "mp3PresetType"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holding, BusyStoreTest,
+                         ::testing::Values(BusyRow{"AWriteTransaction", "BEGIN IMMEDIATE", true},
+                                           BusyRow{"AnExclusiveLock", "BEGIN EXCLUSIVE", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Without the keys (they could not be made) the defaults are used and the save does nothing.
 TEST(SettingsWithoutStore, DefaultsAndASaveThatDoesNothing) {

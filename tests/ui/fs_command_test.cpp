@@ -73,7 +73,7 @@ const CommandRow kRows[] = {
      .alsoCheck =
          [](CommandTest& t) {
              const std::vector<std::string> expected = {"True", "c:\\", "True", "False", "100",
-                                                        "0",    "0",    "100",  "8",     "14"};
+                                                        "0",    "7",    "100",  "8",     "14"};
              for (size_t i = 0; i < kSavedNames.size(); ++i)
                  EXPECT_EQ(t.registry.getValue(settingsKeyPath, kSavedNames[i], "<absent>"), expected[i])
                      << kSavedNames[i];
@@ -214,6 +214,12 @@ const CommandRow kRows[] = {
          },
      .writes = {{"_root.global_mc.fileString", "/m/a.mp3|/m/b.wav"}, {"_root.global_mc.newListUpdate", "2"}}},
     {.name = "help_opens_the_page_beside_the_program", .command = "help", .window = {"open /opt/ulvex/ulvex.html"}},
+    {.name = "help_without_a_handler_says_so_with_the_page",
+     .command = "help",
+     .arrange = [](CommandTest& t) { t.window.opens = false; },
+     .messages = {"The help could not be opened: no program for web pages took it. It is the page "
+                  "/opt/ulvex/ulvex.html; open it in a web browser."},
+     .window = {"open /opt/ulvex/ulvex.html"}},
     {.name = "about_writes_the_version_line",
      .command = "about",
      .writes = {{"_root.global_mc.aboutText", "Version 5.0.0.0"}}},

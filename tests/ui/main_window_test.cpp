@@ -1,10 +1,12 @@
 // The window on screen: its make, the movie host over a QML document, the skin, drops, closing.
 #include "main_window.h"
 #include "fake_dialogs.h"
+#include "file_list_controller.h"
 #include "qt_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QQuickItem>
@@ -233,6 +235,44 @@ private slots:
         QCOMPARE(seenTitle, QStringLiteral("Output Path"));
         if (withStartFolder) QCOMPARE(seenFolder, start);
         QCOMPARE(QString::fromStdString(result), choose ? chosen : QString());
+    }
+
+    void openDialogGivesTheConverterFullPaths_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("one file") << QStringList{"A/one.mp3"};
+        QTest::newRow("one folder") << QStringList{"A/one.mp3", "A/two.wav"};
+        QTest::newRow("several folders, as Recent gives them")
+            << QStringList{"A/one.mp3", "B/one.mp3", "B/C/three.mp2"};
+    }
+    void openDialogGivesTheConverterFullPaths() {
+        QFETCH(QStringList, chosen);
+        QStringList typed;
+        std::vector<std::string> expected;
+        for (const QString& name : chosen) {
+            const QString path = folder_.filePath(name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            std::ofstream(path.toStdString()) << "x";
+            typed << '"' + path + '"';
+            expected.push_back(path.toStdString());
+        }
+        MainWindow window(dialogs_, recordEnd());
+        window.show();
+        QtDialogs picker(&window);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            // Full paths typed into the name field, as a search or the Recent place selects them.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed.join(' '));
+            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        });
+        poll.start(10);
+        const std::string text = picker.showOpen(
+            {.title = "Open", .filter = "All (*.mp3)|*.mp3;*.mp2;*.wav;|", .maxFileSize = 9000, .multiSelect = true});
+        const TextArray files = FileListController::GetArrayOfFilenames(text);
+        std::vector<std::string> paths(files.elements.begin() + (chosen.size() == 1 ? 1 : 0), files.elements.end());
+        QCOMPARE(paths, expected);
     }
 
     void overwriteQuestionKeepsTheFileOnEnter() {

@@ -17,10 +17,14 @@ public:
     void showWindow() override { record("show"); }
     void minimize() override { record("minimize"); }
     void startSystemMove() override { record("move"); }
-    void openWithDesktop(const std::string& path) override { record("open " + path); }
+    void openWithDesktop(const std::string& path, std::function<void()> whenItFails) override {
+        record("open " + path);
+        if (!opens) whenItFails();
+    }
     void endProgram(int exitCode) override { record("end " + std::to_string(exitCode)); }
 
     std::vector<std::string> actions;
+    bool opens = true;  // whether the desktop has a handler for the files opened
     // Runs at each request, for tests that place it among other things that happen.
     std::function<void(const std::string& action)> observer;
 

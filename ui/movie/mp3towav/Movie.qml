@@ -15,7 +15,7 @@ Rectangle {
     property bool wavNormalize: false
     property int wavNormalizeValue: 100
     property int mp3Preset: 0
-    property int mp3Sampling: 0
+    property int mp3Sampling: 7
     property int mp3ChannelMode: 100
     property int mp3EncoderQuality: 8
     property int mp3CurrentBitrate: 14
@@ -39,7 +39,19 @@ Rectangle {
     ]
     readonly property var samplingNames: ["8 000 Hz", "11 025 Hz", "12 000 Hz", "16 000 Hz", "22 050 Hz",
                                           "24 000 Hz", "32 000 Hz", "44 100 Hz", "48 000 Hz"]
+    readonly property var samplingRates: [8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000]
     readonly property var bitrates: [8, 16, 24, 32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320]
+    // What the manual settings write: an MP3 file below 16 kHz carries at most 64 kbit/s, below
+    // 32 kHz at most 160, from 32 kHz on at least 32; the encoder takes the nearest it can.
+    // 0 when the chosen bitrate is written as it is (or the choice names no rate or bitrate).
+    readonly property int substitutedBitrate: writtenBitrate(mp3Sampling, mp3CurrentBitrate)
+    function writtenBitrate(samplingIndex, bitrateIndex) {
+        const hz = samplingRates[samplingIndex]
+        const kbps = bitrates[bitrateIndex]
+        if (hz === undefined || kbps === undefined) return 0
+        const written = hz < 16000 ? Math.min(kbps, 64) : hz < 32000 ? Math.min(kbps, 160) : Math.max(kbps, 32)
+        return written === kbps ? 0 : written
+    }
     // The channel-mode values in the order of the choices; any other non-zero value is joint stereo.
     readonly property var channelModes: [0, 1, 2, 3]
     readonly property var channelNames: ["Mono", "Stereo", "Joint stereo", "Dual channel"]

@@ -107,11 +107,13 @@ Item {
                     objectName: "bitrateText"
                     Layout.preferredWidth: 64
                     horizontalAlignment: Text.AlignRight
-                    text: page.movie.bitrateText + " kbit/s"
+                    // The bitrate the files get when the chosen rate cannot carry the slider's.
+                    readonly property bool substituted: page.movie.mp3Preset === 0 && page.movie.substitutedBitrate > 0
+                    text: (substituted ? page.movie.substitutedBitrate : page.movie.bitrateText) + " kbit/s"
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textSize
                     font.bold: true
-                    color: Theme.text
+                    color: substituted ? Theme.goldDeep : Theme.text
                     opacity: parent.enabled ? 1 : 0.5
                 }
             }
@@ -129,9 +131,14 @@ Item {
         Notice {
             Layout.fillWidth: true
             Layout.topMargin: 6
-            text: page.movie.mp3Preset === 0
-                  ? "Higher bitrates sound better and make larger files; 128 to 192 kbit/s suits most music."
-                  : "The preset chooses frequency, channels and bitrate itself. Choose \u201cManual settings\u201d to set them here."
+            objectName: "mp3Notice"
+            text: page.movie.mp3Preset !== 0
+                  ? "The preset chooses frequency, channels and bitrate itself. Choose \u201cManual settings\u201d to set them here."
+                  : page.movie.substitutedBitrate > 0
+                  ? "At " + page.movie.samplingNames[page.movie.mp3Sampling] + " an MP3 file cannot carry "
+                    + page.movie.bitrates[page.movie.mp3CurrentBitrate] + " kbit/s: the files get "
+                    + page.movie.substitutedBitrate + " kbit/s."
+                  : "Higher bitrates sound better and make larger files; 128 to 192 kbit/s suits most music."
         }
         Item { Layout.fillHeight: true }
     }

@@ -1,0 +1,23 @@
+# Run by CPack on the finished .deb. CPack gives a package holding a shared object anywhere below
+# /usr/lib maintainer scripts that run ldconfig; the decoder library lives in the program folder,
+# outside the linker's search path, so those scripts are taken out again.
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  set(tree ${CPACK_TEMPORARY_DIRECTORY}/repack)
+  file(REMOVE_RECURSE ${tree})
+  execute_process(COMMAND dpkg-deb -R ${deb} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+  set(dropped FALSE)
+  foreach(script postinst postrm)
+    if(EXISTS ${tree}/DEBIAN/${script})
+      file(READ ${tree}/DEBIAN/${script} text)
+      string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
+      if(text MATCHES "^#!/bin/sh set -e if \\[ \"\\$1\" = \"(configure|remove)\" \\]; then ldconfig fi $")
+        file(REMOVE ${tree}/DEBIAN/${script})
+        set(dropped TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(dropped)
+    execute_process(COMMAND dpkg-deb --root-owner-group -Zxz -b ${tree} ${deb} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  file(REMOVE_RECURSE ${tree})
+endforeach()
