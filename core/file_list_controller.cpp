@@ -38,8 +38,8 @@ void FileListController::updateFlashList() {
     }
     std::string s = list_.Text(1);
     for (int32_t i = 2; i <= list_.Count(); ++i) s += "|" + list_.Text(i);
-    movie_.SetVariable("_root.global_mc.fileString", s);
-    movie_.SetVariable("_root.global_mc.newListUpdate", std::to_string(list_.Count()));
+    movie_.SetVariable(MovieVariables::fileString, s);
+    movie_.SetVariable(MovieVariables::newListUpdate, std::to_string(list_.Count()));
 }
 
 TextArray FileListController::GetArrayOfFilenames(const std::string& sFilenames) {
@@ -86,13 +86,13 @@ void FileListController::addFilesToList(const TextArray& files) {
 void FileListController::removeSelectedFile() {
     if (list_.Count() == 0) return;
     // Not a number: k stays 0, so the first entry goes.
-    const int32_t k = parseMovieInteger(movie_.GetVariable("_root.currItem")).value_or(0);
+    const int32_t k = parseMovieInteger(movie_.GetVariable(MovieVariables::currItem)).value_or(0);
     list_.Remove(k + 1);
     updateFlashList();
 }
 
 void FileListController::clearFileList() {
-    movie_.SetVariable("_root.global_mc.clearList", "true");
+    movie_.SetVariable(MovieVariables::clearList, "true");
     list_.Clear();
 }
 

@@ -44,7 +44,7 @@ const frmMain::Command frmMain::commands[] = {
     {"about",
      [](frmMain& f, const std::string&) {
          const ProgramVersion& v = f.version_;
-         f.movie_.SetVariable("_root.global_mc.aboutText", "Version " + std::to_string(v.major) + "." +
+         f.movie_.SetVariable(MovieVariables::aboutText, "Version " + std::to_string(v.major) + "." +
                                                                std::to_string(v.minor) + ".0." +
                                                                std::to_string(v.revision));
      }},
