@@ -79,6 +79,14 @@ TEST(Mp3Decoder, FailuresReachTheCallerAsResults) {
     EXPECT_FALSE(exists(dir.file("out.wav")));
 }
 
+// The library refuses an output it cannot make and then forgets it was asked: the refusal must
+// still reach the batch, or the item would count as converted.
+TEST(Mp3Decoder, AnOutputTheLibraryRefusesIsReportedAtClose) {
+    TempDir dir;
+    EXPECT_EQ(decode(longMp3(dir, 1), dir.file("out.wav"), 44100, 99), kDecoderOutputUnwritable);
+    EXPECT_FALSE(exists(dir.file("out.wav")));
+}
+
 TEST(Mp3Decoder, ScanPeaksKeepsTheEventLoopRunningAndCanBeCancelled) {
     TempDir dir;
     const std::string mp3 = longMp3(dir, 120);
