@@ -1,6 +1,12 @@
 #include "command_line.h"
 
+#include "ascii_text.h"
+#include "file_system.h"
+
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace ulvex {
@@ -26,18 +32,50 @@ TextArray splitCommandLine(const std::string& argumentText) {
     return names;
 }
 
-TextArray commandLineFiles(int argc, const char* const* argv) {
-    TextArray files{1, {}};
+ProgramArguments readProgramArguments(int argc, const char* const* argv) {
+    ProgramArguments read;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.empty()) continue;
+        const std::string_view argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+            continue;
+        }
+        // The first request wins, as GNU programs do with --help --version.
+        if (options && (argument == "--help" || argument == "--version")) {
+            if (read.request == ProgramRequest::run)
+                read.request = argument == "--help" ? ProgramRequest::help : ProgramRequest::version;
+            continue;
+        }
+        if (!argument.empty()) read.files.emplace_back(argument);
+    }
+    return read;
+}
+
+TextArray commandLineFiles(const std::vector<std::string>& names, const std::string& workingFolder) {
+    TextArray files{1, {}};
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
         // A name relative to the working folder would otherwise be resolved against whichever
         // output folder the conversion picks.
-        std::error_code error;
-        const auto absolute = std::filesystem::absolute(argument, error);
-        files.elements.push_back(error ? argument : absolute.string());
+        const std::filesystem::path path(name);
+        files.elements.push_back(path.is_absolute() || workingFolder.empty()
+                                     ? name
+                                     : (std::filesystem::path(workingFolder) / path).string());
     }
     return files;
+}
+
+TextArray commandLineFiles(int argc, const char* const* argv) {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return commandLineFiles(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error ? "" : folder);
+}
+
+bool convertibleByExtension(const std::string& path) {
+    static constexpr std::array<std::string_view, 5> kinds = {"wav", "mp1", "mp2", "mp3", "mpg"};
+    const std::string ext = asciiLower(fs::extensionName(path));
+    return std::find(kinds.begin(), kinds.end(), ext) != kinds.end();
 }
 
 }  // namespace ulvex

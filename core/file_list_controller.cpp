@@ -1,10 +1,12 @@
 #include "file_list_controller.h"
 
 #include "ascii_text.h"
+#include "command_line.h"
 #include "file_system.h"
 #include "text_values.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace ulvex {
 
@@ -21,8 +23,33 @@ FileListController::FileListController(FileList& list, MovieHost& movie, Dialogs
     : list_(list), movie_(movie), dialogs_(dialogs), caption_(std::move(caption)) {}
 
 void FileListController::intilaizeForm(const TextArray& arg) {
-    for (int64_t i = 1; i <= arg.upperBound(); ++i)
-        if (!checkForRedundant(arg.at(i))) append(arg.at(i));
+    addCommandLineFiles(arg);
+    reportRefused();
+}
+
+void FileListController::addCommandLineFiles(const TextArray& arg) {
+    // A set, not checkForRedundant: tens of thousands of names would take quadratic time.
+    std::unordered_set<std::string> listed(list_.entries().begin(), list_.entries().end());
+    for (int64_t i = 1; i <= arg.upperBound(); ++i) {
+        const std::string& path = arg.at(i);
+        // File managers whose entries cannot be limited by type hand over whatever was selected.
+        if (!convertibleByExtension(path)) {
+            unconvertible_.push_back(path);
+            continue;
+        }
+        if (listed.count(path) != 0) continue;
+        if (list_.full()) {
+            overflowed_ = true;
+            continue;
+        }
+        listed.insert(path);
+        append(path);
+    }
+}
+
+void FileListController::addFromAnotherStart(const TextArray& files) {
+    addCommandLineFiles(files);
+    updateFlashList();
     reportRefused();
 }
 
@@ -69,6 +96,7 @@ TextArray FileListController::showOpenFileDialog(const std::string& title) {
     request.title = title;
     request.filter =
         std::string() + "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|";
+    request.initialFolder = lastFolder_;
     const std::string fileName = dialogs_.showOpen(request);
     if (fileName.empty()) return TextArray{};
     return GetArrayOfFilenames(fileName);
@@ -109,10 +137,22 @@ void FileListController::append(const std::string& path) {
         unlistable_.push_back(path);
         return;
     }
-    if (!list_.Add(path)) overflowed_ = true;
+    if (!list_.Add(path)) {
+        overflowed_ = true;
+        return;
+    }
+    lastFolder_ = fs::parentFolderName(path);
 }
 
 void FileListController::reportRefused() {
+    if (!unconvertible_.empty()) {
+        std::string text =
+            "These files were not added to the list: the converter reads only WAV, MP3, MP2, MP1 and MPG files "
+            "(.wav .mp3 .mp2 .mp1 .mpg).\n";
+        for (const std::string& path : unconvertible_) text += "\n" + path;
+        unconvertible_.clear();
+        dialogs_.messageBox(text, caption_, MessageButtons::Ok, MessageIcon::None);
+    }
     if (!unlistable_.empty()) {
         std::string text = "These files can't be listed because their names hold a \"|\" or a line break:\n";
         for (const std::string& path : unlistable_) text += "\n" + path;

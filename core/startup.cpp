@@ -16,9 +16,11 @@ bool Main(const TextArray& commandLineFiles, const std::string& programFolder, S
     }
     steps.loadSettings();
     steps.loadMainWindow();
-    if (safeUBound(commandLineFiles) != 0) steps.intilaizeForm(commandLineFiles);
+    // Not safeUBound: past 32,767 names it reads 0, and the list would stay empty without a word.
+    const bool namesGiven = !commandLineFiles.empty();
+    if (namesGiven) steps.intilaizeForm(commandLineFiles);
     steps.showMainWindow();
-    if (safeUBound(commandLineFiles) != 0) steps.updateFlashList();
+    if (namesGiven) steps.updateFlashList();
     return true;
 }
 

@@ -13,7 +13,7 @@ enum DecoderResult : int32_t {
     kDecoderNotMpeg = -3,           // no MPEG audio in the source
     kDecoderOutputUnwritable = -4,  // the WAV cannot be created
     kDecoderWriteFailed = -5,       // writing the WAV failed (disk full, ...)
-    kDecoderWavTooLong = -6,        // the audio does not fit even a 64-bit WAV
+    kDecoderWavTooLong = -6,        // the audio outgrew a WAV made without room for 64-bit sizes
     // Reading the source failed part-way: kDecoderReadFailed - errno (down to kDecoderReadFailedLast).
     kDecoderReadFailed = -1000,
     kDecoderReadFailedLast = -1000 - 4095,

@@ -15,6 +15,8 @@ struct OpenFileRequest {
     std::string filter;
     int maxFileSize = 0;
     bool multiSelect = false;
+    // Where the dialog opens; "" leaves it to the dialog.
+    std::string initialFolder = {};
 };
 
 // Modal dialogs. All of them block until the user has answered.

@@ -19,8 +19,8 @@ private:
     std::string_view path_;
 };
 
-// Every variable of the movie contract, in its order (the movie's own table, in mp3towav.qml, lists
-// the same paths). R: the program reads it; W: the program writes it. These paths are the
+// Every variable of the movie contract, in its order (and the batch summary the finished page shows) (the movie's own
+// table, in mp3towav.qml, lists the same paths). R: the program reads it; W: the program writes it. These paths are the
 // interface to any movie: never rename them.
 struct MovieVariables {
     // The options, each mapped to one settings field (ui/option_variables.cpp).
@@ -47,6 +47,8 @@ struct MovieVariables {
     static constexpr MovieVariable currItem{"_root.currItem"};                      // R: the 0-based selected position
     // The batch.
     static constexpr MovieVariable conversionComplete{"_root.conversionComplete"};  // W: "true"
+    static constexpr MovieVariable conversionSummary{
+        "_root.conversionSummary"};  // W: "written=N;kept=N;failed=N;folder=PATH", before the above
     static constexpr MovieVariable overallProgress{
         "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale"};  // W: 100 - batch percent
     static constexpr MovieVariable currentProgress{

@@ -43,7 +43,8 @@ void ConverterStartup::loadMainWindow() {
 }
 
 void ConverterStartup::intilaizeForm(const TextArray& files) {
-    form_.fileList().intilaizeForm(files);
+    // What is left out is told once the window shows the list (updateFlashList).
+    form_.fileList().addCommandLineFiles(files);
 }
 
 void ConverterStartup::showMainWindow() {
@@ -52,6 +53,7 @@ void ConverterStartup::showMainWindow() {
 
 void ConverterStartup::updateFlashList() {
     form_.fileList().updateFlashList();
+    form_.fileList().reportRefused();
 }
 
 }  // namespace ulvex

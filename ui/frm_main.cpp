@@ -6,6 +6,8 @@
 #include "skip_failing_step.h"
 #include "text_values.h"
 
+#include <utility>
+
 namespace ulvex {
 
 namespace {
@@ -61,11 +63,35 @@ void frmMain::releaseObjects() {
 }
 
 void frmMain::startConversion() {
+    addWaitingFiles();
     if (batch_) batch_->startConversion();
 }
 
 void frmMain::cancelConversion() {
     if (batch_) batch_->cancel();
+    // The movie is back at the list; the batch stops at its next check and converts nothing more.
+    addWaitingFiles();
+}
+
+void frmMain::acknowledgeFinished() {
+    if (!addWaitingFiles()) fileList_.updateFlashList();
+}
+
+void frmMain::filesFromAnotherStart(const TextArray& files) {
+    if (batch_ && batch_->running() && !batch_->cancelRequested()) {
+        // The batch walks the list as it stands: files added now would be converted in this run.
+        waitingFiles_.push_back(files);
+        return;
+    }
+    fileList_.addFromAnotherStart(files);
+}
+
+bool frmMain::addWaitingFiles() {
+    if (waitingFiles_.empty() || (batch_ && batch_->running() && !batch_->cancelRequested())) return false;
+    for (const TextArray& files : std::exchange(waitingFiles_, {})) fileList_.addCommandLineFiles(files);
+    fileList_.updateFlashList();
+    fileList_.reportRefused();
+    return true;
 }
 
 void frmMain::dragWindow() {
@@ -112,7 +138,8 @@ void frmMain::applyPreset(int16_t preset) {
 }
 
 void frmMain::browseOutputFolder() {
-    const std::string folder = dialogs_.pickFolder("Output Path", "");
+    // The chooser opens at the folder in use, so that a nearby one is a click away.
+    const std::string folder = dialogs_.pickFolder("Output Path", settings_.mainDecodePath);
     if (!folder.empty()) settings_.mainDecodePath = folder;
     movie_.SetVariable(MovieVariables::browseText, settings_.mainDecodePath);
     movie_.SetVariable(MovieVariables::mainOutPath, settings_.mainDecodePath);

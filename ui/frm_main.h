@@ -61,6 +61,9 @@ public:
     void Form_Unload();
     void flash_FSCommand(const std::string& command, const std::string& args);
     void lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths);
+    // Files another start of the converter handed over. During a batch they wait, and join the
+    // list once it has ended or been cancelled, for the next Start.
+    void filesFromAnotherStart(const TextArray& files);
 
     void readWavOptions();
     void readMp3Options();
@@ -86,6 +89,9 @@ private:
 
     void startConversion();
     void cancelConversion();
+    void acknowledgeFinished();
+    // Lists and shows the files handed over during the batch; false when there were none.
+    bool addWaitingFiles();
     // Ends the batch's open output so that it stays a complete file, then releases the objects.
     void releaseObjects();
 
@@ -107,6 +113,7 @@ private:
     std::unique_ptr<AudioFile> audioWrite_;
     std::unique_ptr<AudioFile> audioRead_;
     std::unique_ptr<BatchConverter> batch_;  // holds the decoder; made with the audio objects
+    std::vector<TextArray> waitingFiles_;    // handed over during a batch
 };
 
 }  // namespace ulvex

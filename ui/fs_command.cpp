@@ -31,7 +31,7 @@ const frmMain::Command frmMain::commands[] = {
     {"removefile", [](frmMain& f, const std::string&) { f.fileList_.removeSelectedFile(); }},
     {"removeall", [](frmMain& f, const std::string&) { f.fileList_.clearFileList(); }},
     {"cancel", [](frmMain& f, const std::string&) { f.cancelConversion(); }},
-    {"userpressok", [](frmMain& f, const std::string&) { f.fileList_.updateFlashList(); }},
+    {"userpressok", [](frmMain& f, const std::string&) { f.acknowledgeFinished(); }},
     {"help",
      [](frmMain& f, const std::string&) {
          const std::string page = f.programFolder_ + "/ulvex.html";

@@ -94,6 +94,13 @@ void MainWindow::showWindow() {
     show();
 }
 
+void MainWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::minimize() {
     showMinimized();
 }

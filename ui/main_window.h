@@ -39,6 +39,8 @@ public:
     void loadSkin(const std::string& path) override;
     void applySkin(const std::string& windowDefinition) override;
     void showWindow() override;
+    // Shows the window restored and above the others, for the user who asked for it again.
+    void bringToFront();
     void minimize() override;
     void startSystemMove() override;
     void openWithDesktop(const std::string& path, std::function<void()> whenItFails) override;

@@ -1,6 +1,7 @@
 #include "batch_converter.h"
 
 #include "batch_messages.h"
+#include "file_system.h"
 #include "output_path.h"
 #include "product_names.h"
 #include "progress_math.h"
@@ -12,6 +13,9 @@ namespace ulvex {
 namespace {
 
 const std::string kComplete = "_root.conversionComplete";
+// Movie contract: written just before kComplete, "written=N;kept=N;failed=N;folder=PATH", the folder
+// last and unescaped (a path may hold ';' and '='). Nothing else is written at the end of a batch.
+const std::string kSummary = "_root.conversionSummary";
 const std::string kOverallBar = "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale";
 const std::string kCurrentBar = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale";
 const std::string kSource = "_root.global_mc.conversion_mc.source";
@@ -61,6 +65,7 @@ void BatchConverter::startConversion() {
     if (ended_ || running()) return;
     currentIndex_ = 1;
     cancelRequested_ = false;
+    tally_ = {};
     const StackMark mark(onStack_);
     try {
         convertCurrentFile();
@@ -90,6 +95,10 @@ void BatchConverter::advanceToNextFile() {
 BatchConverter::Next BatchConverter::convertItem() {
     const auto listDone = [this] {
         if (currentIndex_ <= list_.Count()) return false;
+        // Outputs beside their sources: the folder of the last item's.
+        const std::string folder =
+            settings_.mainDecodeInSameFolder ? fs::parentFolderName(targetPath_) : settings_.mainDecodePath;
+        movie_.SetVariable(kSummary, tally_.summaryText(folder));
         movie_.SetVariable(kComplete, "true");
         return true;
     };
@@ -135,10 +144,12 @@ void BatchConverter::endDecodedItem() {
     const int32_t result = decoder_->CloseFile();
     if (result < 0) {
         updateTimer_.setEnabled(false);
+        ++tally_.failed;
         // The WAV of a source that failed part-way is no conversion: it does not stay.
         if (result <= kDecoderReadFailed) std::remove(targetPath_.c_str());
         reportError(-result, decodeFailureText(result, sourcePath_, targetPath_));
     } else {
+        ++tally_.written;
         showProgress(100);
         updateTimer_.setEnabled(false);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio_file.h"
+#include "batch_summary.h"
 #include "conversion_settings.h"
 #include "dialogs.h"
 #include "event_loop.h"
@@ -69,7 +70,8 @@ private:
     Next convertWavToMp3(const std::string& source);
     Next copyWavBlocks();
     Next finishWavItem();
-    void closeWavItem();
+    Next finishWrittenWavItem();
+    bool closeWavItem();
     std::optional<AudioError> closeWavObjects();
 
     void yieldToEvents(int times);
@@ -93,6 +95,7 @@ private:
     bool cancelRequested_ = false;
     std::string sourcePath_;
     std::string targetPath_;
+    BatchTally tally_;      // of the running batch; the movie hears it just before the end
     bool onStack_ = false;  // a start or a tick is running
     bool ended_ = false;    // finishOutput ran
 };

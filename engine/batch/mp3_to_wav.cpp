@@ -17,10 +17,14 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
     targetPath_ = outputPath(source, settings_, ".wav");
     sourcePath_ = source;
     if (!fs::fileExists(source)) {
+        ++tally_.failed;
         tell(missingSourceMessage(source));
         return Next::advance;
     }
-    if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return Next::advance;
+    if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) {
+        ++tally_.kept;
+        return Next::advance;
+    }
     try {
         Mp3Decoder& mp3 = decoder();
         mp3.CloseFile();
@@ -33,6 +37,7 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
         yieldToEvents(5);
         mp3.Decode(sourcePath_, gain);
     } catch (const AudioError& error) {
+        ++tally_.failed;
         reportError(error.number(), error.what());
         return Next::advance;
     }

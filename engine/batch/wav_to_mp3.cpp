@@ -34,16 +34,21 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
     std::optional<AudioError> failure;
     try {
         if (!fs::fileExists(source)) {
+            ++tally_.failed;
             tell(missingSourceMessage(source));
             return finishWavItem();
         }
-        if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) return finishWavItem();
+        if (fs::fileExists(targetPath_) && !askOverwrite(targetPath_)) {
+            ++tally_.kept;
+            return finishWavItem();
+        }
         return copyWavBlocks();
     } catch (const AudioError& error) {
         failure = error;
     } catch (const std::bad_alloc&) {
         failure = outOfMemoryError();
     }
+    ++tally_.failed;
     reportError(failure->number(), failure->what());
     return finishWavItem();
 }
@@ -78,12 +83,12 @@ BatchConverter::Next BatchConverter::copyWavBlocks() {
             std::remove(targetPath_.c_str());
             throw;
         }
-        if (samples.empty()) return finishWavItem();
+        if (samples.empty()) return finishWrittenWavItem();
         audioWrite_.WriteSamples(samples);
         total = std::min(total + static_cast<int64_t>(samples.size()), full);
         showProgress(percentOfElements(total, full));
         yieldToEvents(1);
-        if (total == full) return finishWavItem();
+        if (total == full) return finishWrittenWavItem();
         if (cancelRequested_) {
             closeWavItem();
             return Next::stop;
@@ -97,8 +102,19 @@ BatchConverter::Next BatchConverter::finishWavItem() {
     return Next::advance;
 }
 
-void BatchConverter::closeWavItem() {
-    if (const std::optional<AudioError> failure = closeWavObjects()) reportError(failure->number(), failure->what());
+BatchConverter::Next BatchConverter::finishWrittenWavItem() {
+    // An output that cannot be closed is not complete.
+    if (closeWavItem())
+        ++tally_.written;
+    else
+        ++tally_.failed;
+    return Next::advance;
+}
+
+bool BatchConverter::closeWavItem() {
+    const std::optional<AudioError> failure = closeWavObjects();
+    if (failure) reportError(failure->number(), failure->what());
+    return !failure;
 }
 
 std::optional<AudioError> BatchConverter::closeWavObjects() {

@@ -19,7 +19,7 @@ std::string decoderErrorText(int32_t result) {
         case kDecoderWriteFailed:
             return "Writing the WAV file failed (is the disk full?)";
         case kDecoderWavTooLong:
-            return "The audio is too long for a WAV file";
+            return "The audio is longer than the source announced and outgrew the 4 GiB of a WAV file";
         default:
             if (result <= kDecoderReadFailed && result >= kDecoderReadFailedLast) {
                 const int number = kDecoderReadFailed - result;

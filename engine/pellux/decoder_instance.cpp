@@ -20,6 +20,15 @@ namespace {
 constexpr size_t kBlockFrames = 4096;
 constexpr int kMaxChannels = 2;
 
+// Whether the WAV may pass the 4 GiB that RIFF sizes can state; with room for libmpg123's length to be
+// an estimate that falls short.
+bool mayPassRiffSizes(const MpegReader& reader, long outRate, int outChannels) {
+    constexpr double kLengthMargin = 1.5;
+    constexpr double kRiffBytes = 4294967295.0;
+    const double bytes = reader.longestSeconds() * kLengthMargin * static_cast<double>(outRate) * outChannels * 2.0;
+    return bytes > kRiffBytes * 0.75;
+}
+
 bool validOutput(int32_t freq, int32_t nch) {
     return freq >= 0 && freq <= 768000 && nch >= 0 && nch <= kMaxChannels;
 }
@@ -127,8 +136,11 @@ int32_t DecoderInstance::decodeInto(const std::string& source, float vol, const 
     std::vector<int16_t> pcm;
     const auto put = [&]() -> int32_t {
         if (pcm.empty()) return PELLUX_OK;
-        if (!wav.isOpen() && !wav.create(output.path, outRate, outChannels)) return PELLUX_OUTPUT_UNWRITABLE;
-        return wav.write(pcm.data(), pcm.size()) ? PELLUX_OK : PELLUX_WRITE_FAILED;
+        if (!wav.isOpen() &&
+            !wav.create(output.path, outRate, outChannels, mayPassRiffSizes(reader, outRate, outChannels)))
+            return PELLUX_OUTPUT_UNWRITABLE;
+        if (wav.write(pcm.data(), pcm.size())) return PELLUX_OK;
+        return wav.tooLong() ? PELLUX_WAV_TOO_LONG : PELLUX_WRITE_FAILED;
     };
 
     int32_t result = PELLUX_OK;

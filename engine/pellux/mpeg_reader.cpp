@@ -125,6 +125,12 @@ double MpegReader::progress() const {
     return position > 0 ? std::min(1.0, static_cast<double>(position) / static_cast<double>(fileSize_)) : 0.0;
 }
 
+double MpegReader::longestSeconds() const {
+    constexpr double kLowestBitrate = 8000.0;
+    if (totalFrames_ > 0 && rate_ > 0) return static_cast<double>(totalFrames_) / static_cast<double>(rate_);
+    return static_cast<double>(fileSize_) * 8.0 / kLowestBitrate;
+}
+
 ulvex::tags::TagMap MpegReader::infoTags() const {
     mpg123_id3v1* v1 = nullptr;
     mpg123_id3v2* v2 = nullptr;

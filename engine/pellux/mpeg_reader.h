@@ -38,6 +38,9 @@ public:
 
     // How far reading has got, 0..1: by samples when libmpg123 knows the length, else by bytes.
     double progress() const;
+    // The length in seconds as far as it can be told before decoding: libmpg123's (possibly an
+    // estimate), else the longest the file's bytes can hold at the lowest MPEG bitrate.
+    double longestSeconds() const;
 
     // The text fields of the source's ID3 tags as far as reading has found them: an ID3v2 tag at the
     // end of the file is known once the audio has been read.

@@ -13,9 +13,12 @@ static_assert(std::endian::native == std::endian::little, "WAV data is written a
 namespace {
 
 constexpr uint64_t kHeaderBytes = 44;
+// The JUNK chunk that keeps room for ds64: 64-bit RIFF size, data size and sample count, and an
+// empty table.
+constexpr uint64_t kDs64Bytes = 28;
+constexpr uint64_t kReservedBytes = 8 + kDs64Bytes;
 // RIFF sizes are 32-bit, counted from byte 8: the data may not grow past what the header can state.
 constexpr uint64_t kMaxRiffBytes = 0xFFFFFFFFull;
-constexpr uint64_t kMaxDataBytes = kMaxRiffBytes - (kHeaderBytes - 8);
 constexpr size_t kBufferBytes = 1 << 16;
 
 void put16(unsigned char* at, uint32_t value) {
@@ -26,6 +29,11 @@ void put16(unsigned char* at, uint32_t value) {
 void put32(unsigned char* at, uint32_t value) {
     put16(at, value & 0xFFFF);
     put16(at + 2, value >> 16);
+}
+
+void put64(unsigned char* at, uint64_t value) {
+    put32(at, static_cast<uint32_t>(value));
+    put32(at + 4, static_cast<uint32_t>(value >> 32));
 }
 
 void append32(std::string& out, uint32_t value) {
@@ -54,20 +62,33 @@ WavWriter::~WavWriter() {
     finish();
 }
 
-bool WavWriter::create(const std::string& path, long rate, int channels) {
+bool WavWriter::create(const std::string& path, long rate, int channels, bool roomFor64BitSizes) {
     file_ = std::fopen(path.c_str(), "wbe");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
     rate_ = rate;
     channels_ = channels;
+    roomFor64Bit_ = roomFor64BitSizes;
+    tooLong_ = false;
     dataBytes_ = 0;
     infoBytes_ = 0;
     return writeHeader();
 }
 
+uint64_t WavWriter::headerBytes() const {
+    return kHeaderBytes + (roomFor64Bit_ ? kReservedBytes : 0);
+}
+
+uint64_t WavWriter::maxDataBytes() const {
+    return roomFor64Bit_ ? UINT64_MAX / 2 : kMaxRiffBytes - (headerBytes() - 8);
+}
+
 bool WavWriter::write(const int16_t* samples, size_t count) {
     const uint64_t bytes = count * sizeof(int16_t);
-    if (dataBytes_ + bytes > kMaxDataBytes) return false;
+    if (dataBytes_ + bytes > maxDataBytes()) {
+        tooLong_ = true;
+        return false;
+    }
     dataBytes_ += bytes;
     return std::fwrite(samples, sizeof(int16_t), count, file_) == count;
 }
@@ -86,9 +107,9 @@ void WavWriter::appendInfo(const ulvex::tags::TagMap& tags) {
     // Tags never cost the audio: a chunk that does not fit the RIFF sizes or cannot be written
     // (disk full) is left out, and the file ends with the data again.
     const std::string chunk = infoChunk(tags);
-    if (kHeaderBytes - 8 + dataBytes_ + chunk.size() > kMaxRiffBytes) return;
+    if (!roomFor64Bit_ && headerBytes() - 8 + dataBytes_ + chunk.size() > kMaxRiffBytes) return;
     const int fd = fileno(file_);
-    const auto end = static_cast<off_t>(kHeaderBytes + dataBytes_);
+    const auto end = static_cast<off_t>(headerBytes() + dataBytes_);
     if (pwrite(fd, chunk.data(), chunk.size(), end) == static_cast<ssize_t>(chunk.size())) {
         infoBytes_ = chunk.size();
         return;
@@ -99,20 +120,35 @@ void WavWriter::appendInfo(const ulvex::tags::TagMap& tags) {
 
 bool WavWriter::writeHeader() {
     const auto blockAlign = static_cast<uint32_t>(channels_) * sizeof(int16_t);
-    std::array<unsigned char, 44> header{};
-    std::memcpy(&header[0], "RIFF", 4);
-    put32(&header[4], static_cast<uint32_t>(kHeaderBytes - 8 + dataBytes_ + infoBytes_));
-    std::memcpy(&header[8], "WAVEfmt ", 8);
-    put32(&header[16], 16);
-    put16(&header[20], 1);  // PCM
-    put16(&header[22], static_cast<uint32_t>(channels_));
-    put32(&header[24], static_cast<uint32_t>(rate_));
-    put32(&header[28], static_cast<uint32_t>(rate_) * blockAlign);
-    put16(&header[32], blockAlign);
-    put16(&header[34], 16);
-    std::memcpy(&header[36], "data", 4);
-    put32(&header[40], static_cast<uint32_t>(dataBytes_));
-    return std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+    const uint64_t riffBytes = headerBytes() - 8 + dataBytes_ + infoBytes_;
+    const bool rf64 = riffBytes > kMaxRiffBytes || dataBytes_ > kMaxRiffBytes;
+    std::array<unsigned char, kHeaderBytes + kReservedBytes> header{};
+    std::memcpy(&header[0], rf64 ? "RF64" : "RIFF", 4);
+    put32(&header[4], rf64 ? 0xFFFFFFFF : static_cast<uint32_t>(riffBytes));
+    std::memcpy(&header[8], "WAVE", 4);
+    unsigned char* at = &header[12];
+    if (roomFor64Bit_) {
+        std::memcpy(at, rf64 ? "ds64" : "JUNK", 4);
+        put32(at + 4, kDs64Bytes);
+        if (rf64) {
+            put64(at + 8, riffBytes);
+            put64(at + 16, dataBytes_);
+            put64(at + 24, dataBytes_ / blockAlign);  // sample frames; the table stays empty
+        }
+        at += kReservedBytes;
+    }
+    std::memcpy(at, "fmt ", 4);
+    put32(at + 4, 16);
+    put16(at + 8, 1);  // PCM
+    put16(at + 10, static_cast<uint32_t>(channels_));
+    put32(at + 12, static_cast<uint32_t>(rate_));
+    put32(at + 16, static_cast<uint32_t>(rate_) * blockAlign);
+    put16(at + 20, blockAlign);
+    put16(at + 22, 16);
+    std::memcpy(at + 24, "data", 4);
+    put32(at + 28, rf64 ? 0xFFFFFFFF : static_cast<uint32_t>(dataBytes_));
+    const size_t size = headerBytes();
+    return std::fwrite(header.data(), 1, size, file_) == size;
 }
 
 }  // namespace pellux

@@ -11,6 +11,9 @@ namespace pellux {
 // A 16-bit PCM WAV with the canonical 44-byte RIFF header. The header is written first with zero
 // sizes and completed by finish(), so that a file cut short by a cancel is still valid. Tags go into
 // a LIST chunk of type INFO after the data, so that the samples stay where the header says.
+// A WAV that may pass the 4 GiB of the RIFF sizes is made with room for 64-bit sizes: a JUNK chunk
+// before "fmt ", which finish() turns into the ds64 chunk of an RF64 file when the data needs it (as
+// libsndfile and ffmpeg write them); a file that stays small remains a plain WAV with a JUNK chunk.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -19,10 +22,12 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     // Creates or replaces the file; false when it cannot be created.
-    bool create(const std::string& path, long rate, int channels);
+    bool create(const std::string& path, long rate, int channels, bool roomFor64BitSizes = false);
     bool isOpen() const { return file_ != nullptr; }
-    // False when the data cannot be written (disk full, or the WAV's 4 GiB limit reached).
+    // False when the data cannot be written (disk full), or would pass 4 GiB without room for 64-bit
+    // sizes (then tooLong() is true).
     bool write(const int16_t* samples, size_t count);
+    bool tooLong() const { return tooLong_; }
     // Appends the tags (none: no LIST chunk), fills in the sizes and closes the file; false when that
     // fails.
     bool finish(const ulvex::tags::TagMap& tags = {});
@@ -30,10 +35,14 @@ public:
 private:
     bool writeHeader();
     void appendInfo(const ulvex::tags::TagMap& tags);
+    uint64_t headerBytes() const;
+    uint64_t maxDataBytes() const;
 
     std::FILE* file_ = nullptr;
     long rate_ = 0;
     int channels_ = 0;
+    bool roomFor64Bit_ = false;
+    bool tooLong_ = false;
     uint64_t dataBytes_ = 0;
     uint64_t infoBytes_ = 0;  // the LIST chunk after the data
 };

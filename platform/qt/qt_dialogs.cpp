@@ -43,10 +43,12 @@ MessageAnswer QtDialogs::messageBox(const std::string& text, const std::string& 
 }
 
 std::string QtDialogs::showOpen(const OpenFileRequest& request) {
+    const QString startFolder = q(request.initialFolder);
     const QStringList chosen =
         request.multiSelect
-            ? QFileDialog::getOpenFileNames(owner_, q(request.title), QString(), qtFilter(request.filter))
-            : QStringList{QFileDialog::getOpenFileName(owner_, q(request.title), QString(), qtFilter(request.filter))};
+            ? QFileDialog::getOpenFileNames(owner_, q(request.title), startFolder, qtFilter(request.filter))
+            : QStringList{
+                  QFileDialog::getOpenFileName(owner_, q(request.title), startFolder, qtFilter(request.filter))};
     QStringList files;
     for (const QString& file : chosen)
         if (!file.isEmpty()) files << file;

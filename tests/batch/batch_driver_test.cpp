@@ -1,6 +1,7 @@
 #include "batch_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 namespace ulvex::testing {
@@ -27,7 +28,7 @@ protected:
 
 TEST_F(BatchDriverTest, EmptyListCompletesAtOnceWithoutProgress) {
     batch.startConversion();
-    EXPECT_EQ(trace.take(), Lines{"complete=true"});
+    EXPECT_EQ(trace.take(), (Lines{"summary=written=0;kept=0;failed=0;folder=", "complete=true"}));
     EXPECT_FALSE(batch.running());
 }
 
@@ -48,12 +49,111 @@ TEST_F(BatchDriverTest, MpegItemStepsAndYieldsInOrder) {
               join({{"decoder.GetDone", "yield 6"}, progress("50", "50", mp3, wav), {"yield 5", "decoder.GetDone"}}));
 
     timerFake.tick();
-    EXPECT_EQ(trace.take(), join({{"decoder.GetDone", "yield 6"},
-                                  progress("0", "0", mp3, wav),
-                                  {"yield 5", "decoder.GetDone", "decoder.CloseFile", "yield 6"},
-                                  progress("0", "0", mp3, wav),
-                                  {"timer off", "complete=true"}}));
+    EXPECT_EQ(trace.take(),
+              join({{"decoder.GetDone", "yield 6"},
+                    progress("0", "0", mp3, wav),
+                    {"yield 5", "decoder.GetDone", "decoder.CloseFile", "yield 6"},
+                    progress("0", "0", mp3, wav),
+                    {"timer off", "summary=written=1;kept=0;failed=0;folder=" + folder, "complete=true"}}));
     EXPECT_FALSE(batch.running());
+}
+
+// What became of each item, told once, just before the end.
+class BatchSummaryTest;
+struct SummaryCase {
+    std::string name;
+    std::function<void(BatchSummaryTest&)> arrange;
+    std::string counts;  // the summary without its folder
+    bool intoOutputFolder = false;
+};
+
+class BatchSummaryTest : public BatchDriverTest, public ::testing::WithParamInterface<SummaryCase> {
+public:
+    using BatchDriverTest::createFile;
+    using BatchDriverTest::item;
+    using BatchDriverTest::pathOf;
+    FakeDialogs& answers() { return dialogsFake; }
+    FakeDecoderScript& decoding() { return decoderScript; }
+    FakeAudioFile& writer() { return audioWrite; }
+};
+
+TEST_P(BatchSummaryTest, CountsWrittenKeptAndFailedAndNamesTheFolder) {
+    GetParam().arrange(*this);
+    if (GetParam().intoOutputFolder) {
+        settings.mainDecodeInSameFolder = false;
+        settings.mainDecodePath = "/srv/out; a=b";
+    }
+    batch.startConversion();
+    ASSERT_TRUE(timerFake.runUntilStopped(1000));
+    const std::string expectedFolder = GetParam().intoOutputFolder ? "/srv/out; a=b" : folder;
+    EXPECT_EQ(written("_root.conversionSummary"), Lines{GetParam().counts + ";folder=" + expectedFolder});
+    ASSERT_GE(movieFake.writes.size(), 2u);
+    EXPECT_EQ(movieFake.writes[movieFake.writes.size() - 2].first, "_root.conversionSummary");
+    EXPECT_EQ(movieFake.writes.back().first, "_root.conversionComplete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, BatchSummaryTest,
+                         ::testing::Values(SummaryCase{"one_of_each",
+                                                       [](BatchSummaryTest& b) {
+                                                           b.item("a.mp3");
+                                                           b.item("b.wav");
+                                                           b.createFile(b.pathOf("b.mp3"));
+                                                           b.item("c.mp3", false);
+                                                           b.item("d.wav");
+                                                           b.answers().answers = {MessageAnswer::No};
+                                                       },
+                                                       "written=2;kept=1;failed=1"},
+                                           SummaryCase{"replaced_after_yes_is_written",
+                                                       [](BatchSummaryTest& b) {
+                                                           b.item("a.mp3");
+                                                           b.createFile(b.pathOf("a.wav"));
+                                                           b.answers().answers = {MessageAnswer::Yes};
+                                                       },
+                                                       "written=1;kept=0;failed=0"},
+                                           SummaryCase{"decode_error_fails",
+                                                       [](BatchSummaryTest& b) {
+                                                           b.item("a.mp3");
+                                                           b.decoding().decodeResult = kDecoderWriteFailed;
+                                                       },
+                                                       "written=0;kept=0;failed=1"},
+                                           SummaryCase{"decoder_that_cannot_load_fails",
+                                                       [](BatchSummaryTest& b) {
+                                                           b.item("a.mp3");
+                                                           b.decoding().loadFailure = AudioError(48, "cannot load");
+                                                       },
+                                                       "written=0;kept=0;failed=1"},
+                                           SummaryCase{"wav_output_that_cannot_be_closed_fails",
+                                                       [](BatchSummaryTest& b) {
+                                                           b.item("a.wav");
+                                                           b.writer().closeFailure = AudioError(61, "Disk full");
+                                                       },
+                                                       "written=0;kept=0;failed=1"},
+                                           SummaryCase{"wav_output_that_cannot_be_opened_fails",
+                                                       [](BatchSummaryTest& b) {
+                                                           b.item("a.wav");
+                                                           b.writer().openFailure =
+                                                               AudioError(75, "Path/File access error");
+                                                       },
+                                                       "written=0;kept=0;failed=1"},
+                                           SummaryCase{"into_the_output_folder",
+                                                       [](BatchSummaryTest& b) { b.item("a.wav"); },
+                                                       "written=1;kept=0;failed=0", true}),
+                         RowName{});
+
+TEST_F(BatchDriverTest, EachStartCountsAfresh) {
+    item("a.wav");
+    batch.startConversion();
+    batch.startConversion();
+    EXPECT_EQ(written("_root.conversionSummary"),
+              (Lines{"written=1;kept=0;failed=0;folder=" + folder, "written=1;kept=0;failed=0;folder=" + folder}));
+}
+
+TEST_F(BatchDriverTest, CancelledBatchTellsNoSummary) {
+    item("a.wav");
+    item("b.wav");
+    events.at(1, [this] { batch.cancel(); });
+    batch.startConversion();
+    EXPECT_TRUE(written("_root.conversionSummary").empty());
 }
 
 TEST_F(BatchDriverTest, TickLetsTheEventLoopRunBetweenAndInsideTheTwoPolls) {
@@ -82,7 +182,8 @@ TEST_F(BatchDriverTest, WavItemStepsAndYieldsInOrder) {
               progress("50", "50", wav, mp3),
               {"yield 5", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
               progress("0", "0", wav, mp3),
-              {"yield 1", "read.CloseAudio", "write.CloseAudio", "complete=true"}}));
+              {"yield 1", "read.CloseAudio", "write.CloseAudio", "summary=written=1;kept=0;failed=0;folder=" + folder,
+               "complete=true"}}));
     EXPECT_EQ(audioWrite.written, 88200);
 }
 

@@ -48,6 +48,7 @@ public:
     void SetVariable(const std::string& path, const std::string& value) override {
         static const std::map<std::string, std::string> shortNames = {
             {"_root.conversionComplete", "complete"},
+            {"_root.conversionSummary", "summary"},
             {"_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale", "overall"},
             {"_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale", "current"},
             {"_root.global_mc.conversion_mc.source", "source"},

@@ -13,6 +13,8 @@
 #include <functional>
 #include <numbers>
 
+#include <unistd.h>
+
 namespace ulvex::fixtures {
 namespace {
 
@@ -65,6 +67,30 @@ TEST(Reading, PropertiesAndBlocksOfWholeFrames) {
     EXPECT_TRUE(file.ReadSamples(44100).empty()) << "no elements at the end";
     file.CloseAudio();
     file.CloseAudio();
+}
+
+// Past 2^31 frames (12.4 hours at 48 kHz): an 8-bit mono WAV whose samples are a sparse file's holes,
+// so that it takes no disk.
+TEST(Reading, MoreThan2To31FramesAreReadInFull) {
+    TempDir dir;
+    constexpr int64_t kFrames = (int64_t{1} << 31) + 4099;
+    const std::string path = dir.file("long.wav");
+    std::string header("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0",
+                       44);
+    const auto put32 = [&](size_t at, uint64_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(4, 36 + kFrames);
+    put32(40, kFrames);
+    writeBytes(path, header);
+    ASSERT_EQ(::truncate(path.c_str(), 44 + kFrames), 0);
+
+    SndfileLameAudioFile file;
+    file.OpenForReading(path, 0, 1);
+    EXPECT_EQ(file.SampleCount(), kFrames);
+    int64_t total = 0;
+    for (std::vector<float> block; !(block = file.ReadSamples(1 << 22)).empty();) total += std::ssize(block);
+    EXPECT_EQ(total, kFrames);
 }
 
 TEST(Writing, RoundTripKeepsTheSampleCountAndTheSignal) {

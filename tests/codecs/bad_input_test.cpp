@@ -8,6 +8,10 @@
 #include "sndfile_lame_audio_file.h"
 #include "table_rows.h"
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -197,6 +201,73 @@ TEST(BadSources, AWavWithoutSamplesGivesAValidMp3WithoutAudio) {
     SndfileLameAudioFile writer;
     encode(reader, writer, dir.file("silent.wav"), dir.file("silent.mp3"));
     EXPECT_TRUE(parseMpegHeader(readBytes(dir.file("silent.mp3")), 0).valid);
+}
+
+// A recorder that crashed leaves a data size of 0 or too small: with the data chunk last, the audio
+// runs to the end of the file; a chunk after the data keeps the data to its stated size.
+struct ShortSizeRow {
+    const char* name;
+    std::function<std::string(const std::string& tone)> make;  // from a 1 s 44.1 kHz stereo tone
+    int64_t frames;
+};
+
+void PrintTo(const ShortSizeRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+constexpr uint32_t kToneDataBytes = 44100 * 4;
+constexpr uint32_t kCutDataBytes = 4000;
+
+std::string listChunk() {
+    return std::string("LIST\x0e\0\0\0INFOICMT\x02\0\0\0a\0", 22);
+}
+
+const ShortSizeRow kShortSizes[] = {
+    {"DataSizeZero", [](const std::string& tone) { return patched(tone, 40, 0, 4); }, 44100},
+    {"DataSizeTooSmall", [](const std::string& tone) { return patched(tone, 40, kCutDataBytes, 4); }, 44100},
+    {"RiffAndDataSizesZero", [](const std::string& tone) { return patched(patched(tone, 4, 0, 4), 40, 0, 4); }, 44100},
+    // A tag stuck to the end of a sound file is no audio.
+    {"AnId3TagAfterTheData", [](const std::string& tone) { return tone + "ID3\x04" + std::string(60, '\0'); }, 44100},
+    {"AChunkFollowsTheData",
+     [](const std::string& tone) {
+         const std::string bytes = patched(tone.substr(0, 44 + kCutDataBytes), 40, kCutDataBytes, 4) + listChunk();
+         return patched(bytes, 4, static_cast<uint32_t>(bytes.size() - 8), 4);
+     },
+     kCutDataBytes / 4},
+};
+
+class ShortDataSizes : public ::testing::TestWithParam<ShortSizeRow> {};
+
+TEST_P(ShortDataSizes, AreReadToTheEndWhenTheDataIsLast) {
+    TempDir dir;
+    const std::string tone = toneBytes(dir);
+    ASSERT_EQ(tone.size(), 44 + kToneDataBytes);
+    const std::string path = withBytes(dir, "short.wav", GetParam().make(tone));
+    SndfileLameAudioFile reader;
+    reader.OpenForReading(path, 0, 1);
+    EXPECT_EQ(reader.SampleCount(), GetParam().frames);
+    int64_t samples = 0;
+    for (std::vector<float> block; !(block = reader.ReadSamples(4096)).empty();) samples += std::ssize(block);
+    EXPECT_EQ(samples, GetParam().frames * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShortDataSizes, ::testing::ValuesIn(kShortSizes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BadSources, ASourceThatShrinksWhileReadIsReported) {
+    TempDir dir;
+    const std::string path = withBytes(dir, "shrinks.wav", toneBytes(dir));
+    SndfileLameAudioFile reader;
+    reader.OpenForReading(path, 0, 1);
+    EXPECT_FALSE(reader.ReadSamples(4096).empty());
+    ASSERT_EQ(::truncate(path.c_str(), 44 + kToneDataBytes / 2), 0);
+    const Outcome outcome = outcomeOf([&] {
+        while (!reader.ReadSamples(4096).empty()) {
+        }
+    });
+    EXPECT_EQ(outcome.number, kAudioReadFailed);
+    EXPECT_NE(outcome.description.find(path), std::string::npos) << outcome.description;
+    EXPECT_NE(outcome.description.find("became shorter"), std::string::npos) << outcome.description;
 }
 
 TEST(BadCalls, OperationsOutOfOrderAreErrors) {

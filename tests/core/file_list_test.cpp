@@ -175,6 +175,45 @@ TEST_F(FileListTest, PathsTheMovieCannotShowAreRefusedByNameAndTheRestGoIn) {
     EXPECT_EQ(dialogs.messages[0].caption, "Ulvex Converter");
 }
 
+TEST_F(FileListTest, CommandLineListsOnlyTheDialogsTypesAndNamesTheRestInOneMessage) {
+    files.intilaizeForm(TextArray{1,
+                                  {"/m/a.flac", "/m/b.WAV", "/m/c.Mp1", "/m/d.mp2", "/m/e.MP3", "/m/f.mpg",
+                                   "/m/notes.txt", "/m/noext", "/m/g.wave", "/m/h.mp3.part"}});
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"/m/b.WAV", "/m/c.Mp1", "/m/d.mp2", "/m/e.MP3", "/m/f.mpg"}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    for (const char* refused : {"/m/a.flac", "/m/notes.txt", "/m/noext", "/m/g.wave", "/m/h.mp3.part"})
+        EXPECT_NE(dialogs.messages[0].text.find(refused), std::string::npos) << refused;
+    EXPECT_EQ(dialogs.messages[0].text.find("/m/b.WAV"), std::string::npos);
+    EXPECT_EQ(dialogs.messages[0].caption, "Ulvex Converter");
+}
+
+TEST_F(FileListTest, CommandLinePastTheFullListTakesTheFirstAndTellsOnce) {
+    TextArray many{1, {}};
+    for (int i = 0; i < FileList::kMaxEntries + 3; ++i) many.elements.push_back("/f" + std::to_string(i) + ".mp3");
+    many.elements.insert(many.elements.begin() + 1, "/f0.mp3");  // a duplicate is not a file too many
+    files.addCommandLineFiles(many);
+    EXPECT_TRUE(dialogs.messages.empty()) << "the start tells once the list is shown";
+    files.reportRefused();
+    EXPECT_EQ(list.Count(), FileList::kMaxEntries);
+    EXPECT_EQ(list.Text(2), "/f1.mp3");
+    EXPECT_EQ(list.Text(FileList::kMaxEntries), "/f32766.mp3");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("32767"), std::string::npos);
+}
+
+TEST_F(FileListTest, AddDialogOpensWhereTheLastFileAddedIs) {
+    using namespace std::string_literals;
+    dialogs.openResults = {"", "/m/x.mp3", "/n\0y.mp3\0z.wav"s, ""};
+    files.addFilesFromDialog();
+    files.addFilesFromDialog();
+    files.addFilesFromDialog();
+    files.lstFiles_OLEDragDrop({"/dropped/d.wav"});
+    files.addFilesFromDialog();
+    std::vector<std::string> folders;
+    for (const OpenFileRequest& request : dialogs.openRequests) folders.push_back(request.initialFolder);
+    EXPECT_EQ(folders, (std::vector<std::string>{"", "", "/m", "/dropped"}));
+}
+
 TEST_F(FileListTest, AFullListRefusesTheRestWithOneMessage) {
     TextArray many{0, {}};
     for (int i = 0; i < FileList::kMaxEntries + 5; ++i) many.elements.push_back("/f" + std::to_string(i) + ".mp3");

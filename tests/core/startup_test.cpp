@@ -73,5 +73,14 @@ TEST_F(StartupTest, FilesGoIntoTheListBeforeTheWindowShowsAndTheListIsSentAfter)
     EXPECT_EQ(steps.calls, expected);
 }
 
+TEST_F(StartupTest, MoreNamesThanTheListHoldsStillReachTheList) {
+    placeMovie();
+    EXPECT_TRUE(Main(TextArray{1, std::vector<std::string>(32767 + 1, "/a.mp3")}, folder.string(), steps, dialogs));
+    auto expected = kKeys;
+    expected.insert(expected.end(),
+                    {"loadSettings", "loadMainWindow", "intilaizeForm 32768", "showMainWindow", "updateFlashList"});
+    EXPECT_EQ(steps.calls, expected);
+}
+
 }  // namespace
 }  // namespace ulvex

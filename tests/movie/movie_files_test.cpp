@@ -102,6 +102,9 @@ private slots:
         QTest::addRow("unlistable names")
             << "These files can't be listed because their names hold a \"|\" or a line break:";
         QTest::addRow("full list") << "The file list is full: ";
+        QTest::addRow("types the converter does not read")
+            << "These files were not added to the list: the converter reads only WAV, MP3, MP2, MP1 and MPG files "
+               "(.wav .mp3 .mp2 .mp1 .mpg).";
     }
     void helpPageExplainsEveryMessage() {
         QFETCH(QString, text);
@@ -123,6 +126,9 @@ private slots:
         QTest::addRow("bitrates")
             << R"(<td>8</td><td>16</td><td>24</td><td>32</td><td>48</td><td>56</td><td>64</td><td>96</td>\s*)"
                R"(<td>112</td><td>128</td><td>160</td><td>192</td><td>224</td><td>256</td><td>320</td>)";
+        QTest::addRow("batch summary")
+            << R"(<code>_root.conversionSummary</code>.*)"
+               R"(<code>written=<i>N</i>;kept=<i>N</i>;failed=<i>N</i>;folder=<i>PATH</i></code>)";
         QTest::addRow("tags")
             << R"(<h2>Tags</h2>.*TIT2</code></td><td><code>INAM.*TPE1</code></td><td><code>IART.*)"
                R"(TALB</code></td><td><code>IPRD.*TDRC.*ICRD.*TRCK.*ITRK.*TCON</code></td><td><code>IGNR.*)"

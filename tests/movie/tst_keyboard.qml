@@ -139,6 +139,7 @@ Item {
         }
 
         function test_finished_ok_by_key(data) {
+            showFiles(["/a.mp3"])
             mouseClick(named("startButton"))
             keyClick(data.key)   // Cancel has the keyboard while the batch runs
             compare(host.names(), ["startconversion", "cancel"])
@@ -164,8 +165,9 @@ Item {
             keyClick(Qt.Key_O, Qt.ControlModifier)
             keyClick(Qt.Key_F1)
             compare(host.names(), [data.command, "addfile", "help"])
+            // The keyboard went on past Start, which an empty list disables, to the title bar.
             keyClick(Qt.Key_Tab)
-            compare(focused().objectName, titleControls[0])
+            compare(focused().objectName, titleControls[1])
         }
 
         function test_about_box_by_key() {

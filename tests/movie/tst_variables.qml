@@ -209,12 +209,16 @@ Item {
             compare(shownPaths(), ["/in/one.mp3", "/in/two.wav"])
         }
 
-        // A batch that ends inside the start command (an empty list) still shows its end.
+        // A batch that ends inside the start command (every item missing) still shows its end.
         function test_finished_inside_the_start_command() {
-            host.answers["startconversion"] = () => movie.setVariable("_root.conversionComplete", "true")
+            showFiles(["/in/gone.mp3"])
+            host.answers["startconversion"] = () => {
+                movie.setVariable("_root.conversionSummary", "written=0;kept=0;failed=1;folder=/in")
+                movie.setVariable("_root.conversionComplete", "true")
+            }
             mouseClick(named("startButton"))
             verify(shown("finishedView"))
-            compare(text("finishedText"), "The list was empty: there was nothing to convert.")
+            compare(text("finishedText"), "0 files written\n1 file failed: see the messages shown during the conversion")
         }
 
         function test_cancelled_back_to_the_list() {

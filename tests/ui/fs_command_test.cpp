@@ -165,7 +165,7 @@ const CommandRow kRows[] = {
      .alsoCheck =
          [](CommandTest& t) {
              using Request = std::pair<std::string, std::string>;
-             EXPECT_EQ(t.dialogs.folderRequests, (std::vector<Request>{{"Output Path", ""}}));
+             EXPECT_EQ(t.dialogs.folderRequests, (std::vector<Request>{{"Output Path", "c:\\"}}));
          }},
     {.name = "browse_chosen_folder_becomes_the_output_folder",
      .command = "browse",
@@ -175,11 +175,12 @@ const CommandRow kRows[] = {
      .settingsChange = [](ConversionSettings& s) { s.mainDecodePath = "/home/u/Music out"; }},
     {.name = "start_with_an_empty_list_completes_at_once",
      .command = "startconversion",
-     .writes = {{"_root.conversionComplete", "true"}}},
+     .writes = {{"_root.conversionSummary", "written=0;kept=0;failed=0;folder="},
+                {"_root.conversionComplete", "true"}}},
     {.name = "start_after_cancel_clears_the_flag_first",
      .command = "StartConversion",
      .arrange = [](CommandTest& t) { t.form.flash_FSCommand("cancel", ""); },
-     .writes = {{"_root.conversionComplete", "true"}},
+     .writes = {{"_root.conversionSummary", "written=0;kept=0;failed=0;folder="}, {"_root.conversionComplete", "true"}},
      .alsoCheck = [](CommandTest& t) { EXPECT_FALSE(t.form.batch()->cancelRequested()); }},
     {.name = "addfile_lists_the_chosen_file",
      .command = "addfile",
@@ -261,6 +262,51 @@ TEST_P(CommandTest, RunsItsProcedureAndWritesWhatItShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandTest, ::testing::ValuesIn(kRows), ulvex::testing::RowName());
+
+// Files another start hands over while a batch runs wait for the next Start.
+class HandOverTest : public FormFixture {
+public:
+    void SetUp() override {
+        globals.mp3Format = newMp3Format();
+        form.Form_Load();
+        form.files().Add("/m/missing.mp3");  // told as missing, so the batch ends at once
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : dialogs.messages) texts.push_back(shown.text.substr(0, shown.text.find('\n')));
+        return texts;
+    }
+
+    frmMain form{parts()};
+};
+
+TEST_F(HandOverTest, FilesArrivingDuringABatchJoinTheListWhenItHasEnded) {
+    events.at(1, [this] { form.filesFromAnotherStart(TextArray{1, {"/m/new.mp3", "/m/notes.txt"}}); });
+    form.flash_FSCommand("startconversion", "");
+    EXPECT_EQ(form.files().entries(), (std::vector<std::string>{"/m/missing.mp3"}));
+    ASSERT_EQ(dialogs.messages.size(), 1u) << "only the listed item was converted";
+    movie.writes.clear();
+
+    form.flash_FSCommand("userpressok", "");
+    EXPECT_EQ(form.files().entries(), (std::vector<std::string>{"/m/missing.mp3", "/m/new.mp3"}));
+    EXPECT_EQ(movie.writes, (Writes{{"_root.global_mc.fileString", "/m/missing.mp3|/m/new.mp3"},
+                                    {"_root.global_mc.newListUpdate", "2"}}));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_NE(dialogs.messages[1].text.find("/m/notes.txt"), std::string::npos);
+}
+
+TEST_F(HandOverTest, FilesArrivingBeforeACancelJoinTheListAtTheCancel) {
+    events.at(1, [this] { form.filesFromAnotherStart(TextArray{1, {"/m/new.mp3"}}); });
+    events.at(2, [this] { form.flash_FSCommand("cancel", ""); });
+    form.flash_FSCommand("startconversion", "");
+    EXPECT_EQ(form.files().entries(), (std::vector<std::string>{"/m/missing.mp3", "/m/new.mp3"}));
+    EXPECT_TRUE(dialogs.messages.empty()) << "nothing was converted after the cancel";
+}
+
+TEST_F(HandOverTest, FilesArrivingWhileIdleAreListedAndShownAtOnce) {
+    form.filesFromAnotherStart(TextArray{1, {"/m/missing.mp3", "/m/b.wav"}});
+    EXPECT_EQ(movie.writes.back(), (std::pair<std::string, std::string>{"_root.global_mc.newListUpdate", "2"}));
+}
 
 class VersionTest : public FormFixture {
 protected:

@@ -5,10 +5,13 @@
 #include "qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTemporaryDir>
@@ -273,6 +276,42 @@ private slots:
         const TextArray files = FileListController::GetArrayOfFilenames(text);
         std::vector<std::string> paths(files.elements.begin() + (chosen.size() == 1 ? 1 : 0), files.elements.end());
         QCOMPARE(paths, expected);
+    }
+
+    // The desktop's opener is xdg-open: a stand-in on the PATH exits as the real one does when a
+    // program took the file (0) or none could (3), or is not there at all.
+    void openingWithTheDesktopReportsWhenNothingOpensTheFile_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a program took it") << QStringLiteral("exit 0") << false;
+        QTest::newRow("no program for it") << QStringLiteral("exit 3") << true;
+        QTest::newRow("no xdg-open") << QString() << true;
+    }
+    void openingWithTheDesktopReportsWhenNothingOpensTheFile() {
+        QFETCH(QString, opener);
+        QFETCH(bool, fails);
+        const QString bin = folder_.filePath(QStringLiteral("bin-%1").arg(QTest::currentDataTag()));
+        QDir().mkpath(bin);
+        const QString log = folder_.filePath(QStringLiteral("opened-%1").arg(QTest::currentDataTag()));
+        if (!opener.isEmpty()) {
+            write(QStringLiteral("bin-%1/xdg-open").arg(QTest::currentDataTag()),
+                  QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(log, opener));
+            QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        MainWindow window(dialogs_, recordEnd());
+        int failures = 0;
+        window.openWithDesktop("/opt/ulvex/ulvex.html", [&] { ++failures; });
+        qputenv("PATH", path);
+        // Every run ends with its process object gone.
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QProcess*>().isEmpty(), 60000);
+        QCOMPARE(failures, fails ? 1 : 0);
+        if (!opener.isEmpty()) {
+            QFile opened(log);
+            QVERIFY(opened.open(QIODevice::ReadOnly));
+            QCOMPARE(opened.readAll(), QByteArray("/opt/ulvex/ulvex.html"));
+        }
     }
 
     void overwriteQuestionKeepsTheFileOnEnter() {

@@ -36,18 +36,22 @@ public:
     QString programFolder() const { return root_.filePath("program"); }
     QString home() const { return root_.filePath("home"); }
     QString storePath() const { return home() + "/.config/ulvex/registry.db"; }
+    // Private to this run unless another run's is set with setEnvironment("XDG_RUNTIME_DIR", ...).
+    QString runtimeFolder() const { return root_.path(); }
+    void setWorkingFolder(const QString& folder) { workingFolder_ = folder; }
 
     void setEnvironment(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
 
     void start(const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(extraEnvironment_);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QT_MESSAGE_PATTERN", "%{message}");
         environment.insert("HOME", home());
         environment.remove("XDG_CONFIG_HOME");
-        environment.insert("XDG_RUNTIME_DIR", root_.path());
+        environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
+        environment.insert(extraEnvironment_);
         process_.setProcessEnvironment(environment);
+        if (!workingFolder_.isEmpty()) process_.setWorkingDirectory(workingFolder_);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setProgram(programFolder() + "/tavrik");
         process_.setArguments(arguments);
@@ -137,6 +141,7 @@ private:
     }
 
     QProcessEnvironment extraEnvironment_;
+    QString workingFolder_;
     QTemporaryDir root_;
     QProcess process_;
     std::vector<std::string> lines_;

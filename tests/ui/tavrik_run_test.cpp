@@ -63,7 +63,7 @@ TEST(TavrikRun, QuitSavesAllTenValuesAndTheMovieGetsWhatItAskedFor) {
                              {"_root.wavNormalize", "False"},
                              {"_root.wavNormalizeValue", "100"},
                              {"_root.mp3Preset", "0"},
-                             {"_root.mp3Sampling", "0"},
+                             {"_root.mp3Sampling", "7"},
                              {"_root.mp3ChannelMode", "100"},
                              {"_root.mp3EncoderQuality", "8"},
                              {"_root.mp3CurrentBitrate", "14"},

@@ -44,6 +44,8 @@ Movie {
         bitratecounter: "_root.global_mc.mp3Options.manualsettings.bitratecounter",
         aboutText: "_root.global_mc.aboutText",
         conversionComplete: "_root.conversionComplete",
+        // "written=N;kept=N;failed=N;folder=PATH", written just before conversionComplete.
+        conversionSummary: "_root.conversionSummary",
         overallProgress: "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale",
         currentProgress: "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale",
         source: "_root.global_mc.conversion_mc.source",
@@ -77,7 +79,11 @@ Movie {
         r[paths.bitratecounter] = function(text) { bitrateText = text }
         r[paths.aboutText] = function(text) { aboutText = text; aboutCard.open() }
         r[paths.conversionComplete] = function(text) { if (parseBoolean(text, false)) phase = "finished" }
-        r[paths.overallProgress] = function(text) { overallRemaining = parseNumber(text, overallRemaining) }
+        r[paths.conversionSummary] = function(text) { summary = parseSummary(text) }
+        r[paths.overallProgress] = function(text) {
+            overallRemaining = parseNumber(text, overallRemaining)
+            now = clock()
+        }
         r[paths.currentProgress] = function(text) { currentRemaining = parseNumber(text, currentRemaining) }
         r[paths.source] = function(text) { sourcePath = text }
         r[paths.dest] = function(text) { destPath = text }
@@ -98,6 +104,24 @@ Movie {
     function parseInteger(text, otherwise) {
         return Math.round(parseNumber(text, otherwise))
     }
+    // The batch's summary; known is false when the text is not one (then nothing is claimed).
+    function parseSummary(text) {
+        const cut = text.indexOf(";folder=")
+        const counts = {}
+        for (const field of (cut >= 0 ? text.substring(0, cut) : "").split(";")) {
+            const equals = field.indexOf("=")
+            counts[field.substring(0, equals)] = Number(field.substring(equals + 1))
+        }
+        const whole = n => Number.isInteger(n) && n >= 0
+        const known = whole(counts.written) && whole(counts.kept) && whole(counts.failed)
+        return {
+            known: known,
+            written: known ? counts.written : 0,
+            kept: known ? counts.kept : 0,
+            failed: known ? counts.failed : 0,
+            folder: known ? text.substring(cut + 8) : ""
+        }
+    }
 
     // Values go to the program as "true"/"false" and plain decimals.
     function store(path, value) {
@@ -109,6 +133,15 @@ Movie {
 
     // --- what is shown -------------------------------------------------------------------------
 
+    // The converting panel's clock ticks while a batch runs. Tests set their own clock; the timer
+    // only reads it.
+    Timer {
+        interval: 1000
+        repeat: true
+        running: movie.phase === "converting"
+        // A test puts its own clock function here.
+        onTriggered: movie.now = movie.clock()  // qmllint disable type
+    }
 
     function describe(path) {
         const cut = path.lastIndexOf("/")
@@ -248,8 +281,12 @@ Movie {
     // The screen changes before the command goes out: the program may run the whole batch, and
     // write its end, before the command returns.
     function startConversion() {
-        if (!idle) return
+        if (!idle || fileModel.count === 0) return
         filesAtStart = fileModel.count
+        summary = noSummary
+        // A test puts its own clock function here.
+        startedAt = clock()  // qmllint disable type
+        now = startedAt
         overallRemaining = 100
         currentRemaining = 100
         sourcePath = ""
@@ -270,6 +307,11 @@ Movie {
         page = "files"
         movie.forceActiveFocus()
         raise("userpressok")
+    }
+
+    function openOutputFolder() {
+        if (summary.folder === "") return
+        openExternally("file://" + summary.folder.split("/").map(encodeURIComponent).join("/"))
     }
 
     function showAbout() {
@@ -388,6 +430,7 @@ Movie {
             ActionButton {
                 objectName: "startButton"
                 primary: true
+                enabled: movie.fileModel.count > 0
                 text: "Start converting"
                 onClicked: movie.startConversion()
             }

@@ -29,6 +29,27 @@ Rectangle {
                                            ? movie.fileModel.get(fileNumber - 1).path : ""
     readonly property bool namesCurrent: listedSource === "" || movie.sourcePath === listedSource
 
+    // Time so far, and the time left for the whole list at the pace so far. The overall bar counts
+    // every item alike (the movie does not know their sizes); the estimate waits until a little of
+    // the list is done and a few seconds have passed, before which it would only jump about.
+    readonly property real elapsed: Math.max(0, movie.now - movie.startedAt)
+    readonly property real doneShare: Math.max(0, Math.min(1, (100 - movie.overallRemaining) / 100))
+    readonly property bool estimateMeaningful: elapsed >= 3000 && doneShare >= 0.02 && doneShare < 1
+    readonly property real timeLeft: estimateMeaningful ? elapsed * (1 - doneShare) / doneShare : 0
+
+    function clockText(ms) {
+        const seconds = Math.round(ms / 1000)
+        const h = Math.floor(seconds / 3600)
+        const m = Math.floor(seconds / 60) % 60
+        const s = seconds % 60
+        const two = n => (n < 10 ? "0" : "") + n
+        return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s)
+    }
+    function countText(n, one, many) {
+        return n + " " + (n === 1 ? one : many)
+    }
+    readonly property var summary: movie.summary
+
     ColumnLayout {
         objectName: "convertingView"
         visible: !panel.finished
@@ -104,6 +125,26 @@ Rectangle {
             label: "All files"
             remaining: panel.movie.overallRemaining
         }
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                objectName: "elapsedText"
+                Layout.fillWidth: true
+                text: "Elapsed " + panel.clockText(panel.elapsed)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.smallSize + 1
+                color: Theme.textSoft
+            }
+            Text {
+                objectName: "leftText"
+                visible: panel.estimateMeaningful
+                text: "About " + panel.clockText(panel.timeLeft) + " left"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.smallSize + 1
+                font.bold: true
+                color: Theme.text
+            }
+        }
 
         Item { Layout.fillHeight: true }
         RowLayout {
@@ -134,8 +175,12 @@ Rectangle {
         spacing: 12
 
         Item { Layout.fillHeight: true }
+        // A tick only for a batch that wrote files and had no failure; an exclamation mark when any
+        // item failed; no sign when the program did not say what happened, or nothing was written.
         Rectangle {
+            objectName: "tickMark"
             Layout.alignment: Qt.AlignHCenter
+            visible: panel.summary.known && panel.summary.written > 0 && panel.summary.failed === 0
             width: 76; height: 76; radius: 38
             color: Theme.goldPale
             border.width: 3
@@ -150,6 +195,23 @@ Rectangle {
                 x: 27; y: 33; width: 34; height: 7; radius: 3
                 rotation: -50; antialiasing: true
                 color: Theme.goldDeep
+            }
+        }
+        Rectangle {
+            objectName: "failureMark"
+            Layout.alignment: Qt.AlignHCenter
+            visible: panel.summary.known && panel.summary.failed > 0
+            width: 76; height: 76; radius: 38
+            color: "#F6E3DA"
+            border.width: 3
+            border.color: "#C0704F"
+            Text {
+                anchors.centerIn: parent
+                text: "!"
+                font.family: Theme.fontFamily
+                font.pixelSize: 44
+                font.bold: true
+                color: "#9A4A2C"
             }
         }
         Text {
@@ -167,36 +229,50 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             lineHeight: 1.15
-            text: panel.movie.filesAtStart === 0
-                  ? "The list was empty: there was nothing to convert."
+            text: panel.summary.known
+                  ? [panel.countText(panel.summary.written, "file written", "files written"),
+                     panel.summary.kept > 0 ? panel.countText(panel.summary.kept, "file left as it was (you answered No)",
+                                                              "files left as they were (you answered No)") : "",
+                     panel.summary.failed > 0 ? panel.countText(panel.summary.failed, "file failed", "files failed")
+                                                + ": see the messages shown during the conversion" : ""]
+                    .filter(line => line !== "").join("\n")
                   : (panel.movie.filesAtStart === 1 ? "The file in the list has been worked through."
-                                                    : "All " + panel.movie.filesAtStart + " files in the list have been worked through.")
+                                                    : "The " + panel.movie.filesAtStart + " files in the list have been worked through.")
                     + " Anything that could not be converted was reported as it happened."
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textSize
-            color: Theme.textSoft
+            color: panel.summary.known ? Theme.text : Theme.textSoft
         }
         Text {
             objectName: "whereText"
             Layout.fillWidth: true
-            visible: panel.movie.filesAtStart > 0
+            visible: panel.summary.known && panel.summary.written > 0
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: panel.movie.sameFolder ? "The new files are next to their sources."
-                                         : "The new files are in " + panel.movie.outFolder
+                                         : "The new files are in " + panel.summary.folder
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textSize
-            color: Theme.text
+            color: Theme.textSoft
         }
         Item { Layout.fillHeight: true }
-        ActionButton {
-            id: okButton
-            objectName: "okButton"
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 140
-            primary: true
-            text: "OK"
-            onClicked: panel.movie.acknowledgeFinished()
+            spacing: 12
+            ActionButton {
+                objectName: "openFolderButton"
+                visible: panel.summary.folder !== ""
+                text: "Open folder"
+                onClicked: panel.movie.openOutputFolder()
+            }
+            ActionButton {
+                id: okButton
+                objectName: "okButton"
+                Layout.preferredWidth: 140
+                primary: true
+                text: "OK"
+                onClicked: panel.movie.acknowledgeFinished()
+            }
         }
     }
 

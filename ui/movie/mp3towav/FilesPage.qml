@@ -33,7 +33,12 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.List
                 Accessible.name: "Files to convert"
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Always drawn while the list is longer than its box: a bar that shows only while
+                // scrolling hides that there is more below.
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "fileScrollBar"
+                    policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
 
                 Keys.onUpPressed: page.movie.select(Math.max(0, page.movie.selectedIndex - 1))
                 Keys.onDownPressed: page.movie.select(Math.min(count - 1, page.movie.selectedIndex + 1))
@@ -56,6 +61,7 @@ Item {
                 delegate: Rectangle {
                     id: row
                     required property int index
+                    required property string path
                     required property string name
                     required property string folder
                     required property string sourceKind
@@ -101,6 +107,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
                         Text {
+                            id: nameText
                             width: parent.width
                             text: row.name
                             elide: Text.ElideMiddle
@@ -110,6 +117,7 @@ Item {
                             color: Theme.text
                         }
                         Text {
+                            id: folderText
                             width: parent.width
                             text: row.folder
                             elide: Text.ElideMiddle
@@ -130,8 +138,16 @@ Item {
                     }
                     MouseArea {
                         id: rowMouse
+                        objectName: "rowMouse" + row.index
                         anchors.fill: parent
                         hoverEnabled: true
+                        // A name or folder cut short shows the whole path on hover.
+                        readonly property bool cutShort: nameText.truncated || folderText.truncated
+                        ToolTip.visible: containsMouse && cutShort
+                        ToolTip.text: row.path
+                        ToolTip.delay: 500
+                        readonly property bool tipShown: ToolTip.toolTip.visible
+                        readonly property string tipText: ToolTip.toolTip.text
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
                         onPressed: function(mouse) {
                             page.movie.select(row.index)

@@ -28,6 +28,15 @@ Rectangle {
     property string aboutText: ""
     property int filesAtStart: 0
     property bool cancelled: false
+    readonly property var noSummary: ({ known: false, written: 0, kept: 0, failed: 0, folder: "" })
+    property var summary: noSummary
+
+    // The converting panel's times (the movie's timer advances `now`). Tests set their own clock.
+    property var clock: function() { return Date.now() }
+    property real startedAt: 0
+    property real now: 0
+    // Opens a folder in the file manager; tests put a recorder here.
+    property var openExternally: function(url) { return Qt.openUrlExternally(url) }
 
     readonly property var presetNames: [
         "Manual settings (below)",
@@ -86,4 +95,5 @@ Rectangle {
     function moveBitrate(index, complete) {}
     function cancelConversion() {}
     function acknowledgeFinished() {}
+    function openOutputFolder() {}
 }
