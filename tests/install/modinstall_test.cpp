@@ -37,7 +37,7 @@ struct Situation {
     int windowsShown = 0;
 
     void run(const std::string& argumentText) {
-        Modinstall modinstall(registry, dialogs);
+        Modinstall modinstall(registry);
         FileManagerEntries entries(desktop.root().string() + "/program", DesktopFolders::ofUser());
         SetupTool tool{modinstall, entries, dialogs, [] { return false; },
                        [this](const std::string&) { ++windowsShown; }};
@@ -162,7 +162,7 @@ const std::vector<Row> rows = {
          EXPECT_EQ(s.record(1), "Error");
          EXPECT_EQ(s.record(3), "W");
          EXPECT_EQ(s.registry.getValue(handlerKey("W"), ""), handlerClassId);
-         Modinstall modinstall(s.registry, s.dialogs);
+         Modinstall modinstall(s.registry);
          EXPECT_TRUE(modinstall.readRegisteredTypes().empty());
      }},
     {"ALowerCaseIdentifierCountsAsCorrect",
@@ -263,7 +263,7 @@ TEST(InstallMessages, SuccessOnlyAfterRegistrationAndEntriesElseOneStopBox) {
             std::ofstream(entries.nautilusScriptPath()) << "#!/bin/sh\n";
         }
         CustomRegistry registry(dialogs, installTitle, desktop.storePath());
-        Modinstall modinstall(registry, dialogs);
+        Modinstall modinstall(registry);
         SetupTool tool{modinstall, entries, dialogs, [] { return false; }, [](const std::string&) {}};
         runInstall(InstallCommand::Install, tool);
 
