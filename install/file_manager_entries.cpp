@@ -83,7 +83,7 @@ std::vector<FileManagerEntries::EntryFile> FileManagerEntries::entryFiles(const 
 }
 
 std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) const {
-    const std::string program = programFolder_ + "/tavrik";
+    std::string program = programFolder_ + "/tavrik";
     if (holdsControlCharacter(program) || !tags::isUtf8(program)) {
         outcome.problems.push_back("The program folder \"" + printable(programFolder_) +
                                    "\" holds a control character or is not UTF-8 text, so no file manager "
@@ -92,7 +92,7 @@ std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) co
         return "";
     }
     std::error_code error;
-    const std::string link = converterLinkPath();
+    std::string link = converterLinkPath();
     if (program.find('%') == std::string::npos) {
         if (fs::is_symlink(link, error)) fs::remove(link, error);
         return program;
@@ -143,7 +143,7 @@ MenuEntriesOutcome FileManagerEntries::uninstall() {
     }
     updateMimeDatabase(outcome);
     uninstallThunarAction(outcome);
-    const std::string link = converterLinkPath();
+    std::string link = converterLinkPath();
     if (fs::is_symlink(link, error)) {
         fs::remove(link, error);
         fs::remove(fs::path(link).parent_path(), error);  // only when it is left empty
