@@ -1,10 +1,10 @@
 #include "command_line.h"
 
+#include "ascii_text.h"
 #include "file_system.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -74,8 +74,7 @@ TextArray commandLineFiles(int argc, const char* const* argv) {
 
 bool convertibleByExtension(const std::string& path) {
     static constexpr std::array<std::string_view, 5> kinds = {"wav", "mp1", "mp2", "mp3", "mpg"};
-    std::string ext = fs::extensionName(path);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = asciiLower(fs::extensionName(path));
     return std::find(kinds.begin(), kinds.end(), ext) != kinds.end();
 }
 

@@ -1,11 +1,11 @@
 #include "file_list_controller.h"
 
+#include "ascii_text.h"
 #include "command_line.h"
 #include "file_system.h"
 #include "text_values.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_set>
 
 namespace ulvex {
@@ -13,11 +13,8 @@ namespace ulvex {
 namespace {
 
 // The movie splits its copy of the list at "|" and shows one line per entry.
-bool listable(const std::string& path) { return path.find_first_of("|\r\n") == std::string::npos; }
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+bool listable(const std::string& path) {
+    return path.find_first_of("|\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -68,8 +65,8 @@ void FileListController::updateFlashList() {
     }
     std::string s = list_.Text(1);
     for (int32_t i = 2; i <= list_.Count(); ++i) s += "|" + list_.Text(i);
-    movie_.SetVariable("_root.global_mc.fileString", s);
-    movie_.SetVariable("_root.global_mc.newListUpdate", std::to_string(list_.Count()));
+    movie_.SetVariable(MovieVariables::fileString, s);
+    movie_.SetVariable(MovieVariables::newListUpdate, std::to_string(list_.Count()));
 }
 
 TextArray FileListController::GetArrayOfFilenames(const std::string& sFilenames) {
@@ -117,19 +114,19 @@ void FileListController::addFilesToList(const TextArray& files) {
 void FileListController::removeSelectedFile() {
     if (list_.Count() == 0) return;
     // Not a number: k stays 0, so the first entry goes.
-    const int32_t k = parseMovieInteger(movie_.GetVariable("_root.currItem")).value_or(0);
+    const int32_t k = parseMovieInteger(movie_.GetVariable(MovieVariables::currItem)).value_or(0);
     list_.Remove(k + 1);
     updateFlashList();
 }
 
 void FileListController::clearFileList() {
-    movie_.SetVariable("_root.global_mc.clearList", "true");
+    movie_.SetVariable(MovieVariables::clearList, "true");
     list_.Clear();
 }
 
 void FileListController::lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths) {
     for (const std::string& path : droppedPaths) {
-        const std::string ext = lowerCase(fs::extensionName(path));
+        const std::string ext = asciiLower(fs::extensionName(path));
         if (ext == "wav" || ext == "mp3") append(path);
     }
     reportRefused();

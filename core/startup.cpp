@@ -5,14 +5,13 @@
 
 namespace ulvex {
 
-bool Main(const TextArray& commandLineFiles, const std::string& programFolder, StartupSteps& steps,
-          Dialogs& dialogs) {
+bool Main(const TextArray& commandLineFiles, const std::string& programFolder, StartupSteps& steps, Dialogs& dialogs) {
     steps.createMp3Format();
     steps.createKey(productKeyPath);
     steps.createKey(settingsKeyPath);
     if (!fs::fileExists(programFolder + movieFileName)) {
-        dialogs.messageBox("The skin file not found Please reinstall the program", applicationTitle,
-                           MessageButtons::Ok, MessageIcon::Stop);
+        dialogs.messageBox("The skin file not found Please reinstall the program", applicationTitle, MessageButtons::Ok,
+                           MessageIcon::Stop);
         return false;
     }
     steps.loadSettings();

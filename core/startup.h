@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "product_names.h"
 #include "text_array.h"
 
 #include <string>
@@ -21,12 +22,8 @@ public:
     virtual void updateFlashList() = 0;
 };
 
-inline const std::string applicationTitle = "Ulvex Converter";
-inline const std::string movieFileName = "/mp3towav.qml";
-
 // The converter's start. False when it must end at once (the movie is missing); the message has
 // been shown then, and nothing was read or saved.
-bool Main(const TextArray& commandLineFiles, const std::string& programFolder, StartupSteps& steps,
-          Dialogs& dialogs);
+bool Main(const TextArray& commandLineFiles, const std::string& programFolder, StartupSteps& steps, Dialogs& dialogs);
 
 }  // namespace ulvex

@@ -83,7 +83,7 @@ std::vector<FileManagerEntries::EntryFile> FileManagerEntries::entryFiles(const 
 }
 
 std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) const {
-    const std::string program = programFolder_ + "/tavrik";
+    std::string program = programFolder_ + "/tavrik";
     if (holdsControlCharacter(program) || !tags::isUtf8(program)) {
         outcome.problems.push_back("The program folder \"" + printable(programFolder_) +
                                    "\" holds a control character or is not UTF-8 text, so no file manager "
@@ -92,7 +92,7 @@ std::string FileManagerEntries::converterToStart(MenuEntriesOutcome& outcome) co
         return "";
     }
     std::error_code error;
-    const std::string link = converterLinkPath();
+    std::string link = converterLinkPath();
     if (program.find('%') == std::string::npos) {
         if (fs::is_symlink(link, error)) fs::remove(link, error);
         return program;
@@ -125,8 +125,8 @@ MenuEntriesOutcome FileManagerEntries::install() {
             outcome.problems.push_back(entry.path + " belongs to someone else and was left as it is.");
             continue;
         }
-        if (const auto problem = writeTextFileReplacing(entry.path, entry.text, entry.mode))
-            outcome.problems.push_back(*problem);
+        if (const FileWrite write = writeTextFileReplacing(entry.path, entry.text, entry.mode); !write.written())
+            outcome.problems.push_back(write.problem);
     }
     updateMimeDatabase(outcome);
     installThunarAction(program, icon, outcome);
@@ -143,7 +143,7 @@ MenuEntriesOutcome FileManagerEntries::uninstall() {
     }
     updateMimeDatabase(outcome);
     uninstallThunarAction(outcome);
-    const std::string link = converterLinkPath();
+    std::string link = converterLinkPath();
     if (fs::is_symlink(link, error)) {
         fs::remove(link, error);
         fs::remove(fs::path(link).parent_path(), error);  // only when it is left empty
@@ -171,10 +171,10 @@ void FileManagerEntries::installThunarAction(const std::string& program, const s
         return;
     }
     if (fs::exists(path) && *updated == *current) return;
-    if (const auto problem = writeTextFileReplacing(path, *updated, mode))
-        outcome.problems.push_back(*problem);
-    else
+    if (const FileWrite write = writeTextFileReplacing(path, *updated, mode); write.written())
         outcome.thunarActionsChanged = true;
+    else
+        outcome.problems.push_back(write.problem);
 }
 
 void FileManagerEntries::uninstallThunarAction(MenuEntriesOutcome& outcome) const {
@@ -189,10 +189,10 @@ void FileManagerEntries::uninstallThunarAction(MenuEntriesOutcome& outcome) cons
     if (*updated == *current) return;
     std::error_code error;
     const auto mode = static_cast<unsigned>(fs::status(path, error).permissions() & fs::perms::all);
-    if (const auto problem = writeTextFileReplacing(path, *updated, mode))
-        outcome.problems.push_back(*problem);
-    else
+    if (const FileWrite write = writeTextFileReplacing(path, *updated, mode); write.written())
         outcome.thunarActionsChanged = true;
+    else
+        outcome.problems.push_back(write.problem);
 }
 
 void FileManagerEntries::updateMimeDatabase(MenuEntriesOutcome& outcome) const {

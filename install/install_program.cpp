@@ -1,10 +1,8 @@
 #include "install_program.h"
 
+#include "ascii_text.h"
 #include "file_manager_entries.h"
 #include "modinstall.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace ulvex {
 
@@ -26,9 +24,7 @@ std::string argumentText(int argc, const char* const* argv) {
 }
 
 InstallCommand installCommandFor(const std::string& argumentText) {
-    std::string lower = argumentText;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = asciiLower(argumentText);
     if (lower == "-i") return InstallCommand::Install;
     if (lower == "-u") return InstallCommand::Uninstall;
     return InstallCommand::None;

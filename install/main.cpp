@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     });
     ulvex::QtDialogs dialogs;
     ulvex::CustomRegistry registry(dialogs, ulvex::installTitle);
-    ulvex::Modinstall modinstall(registry, dialogs);
+    ulvex::Modinstall modinstall(registry);
     ulvex::FileManagerEntries menuEntries(ulvex::programFolder(), ulvex::DesktopFolders::ofUser());
     ulvex::SetupTool tool{modinstall, menuEntries, dialogs, ulvex::thunarIsRunning, ulvex::showSetupFormModal};
     ulvex::runInstall(command, tool);

@@ -1,7 +1,8 @@
 #include "modinstall.h"
 
+#include "ascii_text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace ulvex {
 
@@ -14,12 +15,6 @@ std::string recordValueName(size_t position) {
 }
 std::string handlerKeyPath(const std::string& fileType) {
     return "HKEY_CLASSES_ROOT\\" + fileType + "\\ShellEx\\ContextMenuHandlers\\Pelmark";
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 }  // namespace
@@ -56,7 +51,7 @@ bool Modinstall::registrationNeeded(const std::vector<std::string>& registered,
     if (registered.size() != current.size()) return true;
     if (registered != current) return true;
     return std::any_of(registered.begin(), registered.end(), [this](const std::string& type) {
-        return lowerCase(registry_.getValue(handlerKeyPath(type), "")) != lowerCase(handlerClassId);
+        return asciiLower(registry_.getValue(handlerKeyPath(type), "")) != asciiLower(handlerClassId);
     });
 }
 

@@ -31,7 +31,7 @@ struct RegistrationOutcome {
 // record of them under the record key, so that a later uninstall removes exactly those.
 class Modinstall {
 public:
-    Modinstall(CustomRegistry& registry, Dialogs& dialogs) : registry_(registry), dialogs_(dialogs) {}
+    explicit Modinstall(CustomRegistry& registry) : registry_(registry) {}
 
     RegistrationOutcome installContextMenus();
     void uninstallContextMenus();
@@ -43,7 +43,6 @@ private:
     bool registrationNeeded(const std::vector<std::string>& registered, const std::vector<std::string>& current);
 
     CustomRegistry& registry_;
-    Dialogs& dialogs_;
 };
 
 }  // namespace ulvex

@@ -22,9 +22,9 @@ std::optional<std::string> readTextFile(const std::string& path) {
     return text.str();
 }
 
-std::optional<std::string> writeTextFileReplacing(const std::string& path, const std::string& text, unsigned mode) {
+FileWrite writeTextFileReplacing(const std::string& path, const std::string& text, unsigned mode) {
     const auto failed = [&path](const std::string& reason) {
-        return std::optional<std::string>("Could not write " + path + ": " + reason);
+        return FileWrite{"Could not write " + path + ": " + reason};
     };
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -46,7 +46,7 @@ std::optional<std::string> writeTextFileReplacing(const std::string& path, const
         ::unlink(temporary.c_str());
         return failed(reason);
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace ulvex

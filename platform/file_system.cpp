@@ -6,7 +6,9 @@ namespace ulvex::fs {
 
 namespace {
 
-std::string::size_type lastSeparator(const std::string& path) { return path.rfind('/'); }
+std::string::size_type lastSeparator(const std::string& path) {
+    return path.rfind('/');
+}
 
 std::string lastComponent(const std::string& path) {
     const auto slash = lastSeparator(path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movie_variables.h"
+
 #include <functional>
 #include <string>
 
@@ -12,6 +14,11 @@ public:
     using CommandHandler = std::function<void(const std::string& command, const std::string& args)>;
 
     virtual ~MovieHost() = default;
+    // By name: the way the program speaks to the movie.
+    void SetVariable(MovieVariable variable, const std::string& value) { SetVariable(variable.text(), value); }
+    std::string GetVariable(MovieVariable variable) { return GetVariable(variable.text()); }
+    // By path text: what the hosts implement. The batch driver still calls these until its rewrite
+    // lands; then they become protected, and only a declared name compiles.
     virtual void SetVariable(const std::string& path, const std::string& value) = 0;
     // "" for a variable never set.
     virtual std::string GetVariable(const std::string& path) = 0;

@@ -124,6 +124,7 @@ std::map<std::string, std::string> CustomRegistry::getValues(const std::string& 
     const auto key = keyName(keyPath);
     if (!key) return {};
     std::vector<std::string> storeNames;
+    storeNames.reserve(names.size());
     for (const std::string& name : names) storeNames.push_back(cText(name));
     std::map<std::string, std::string> texts;
     for (const auto& [name, data] : openStore().readValues(*key, storeNames))
@@ -136,6 +137,7 @@ std::optional<std::string> CustomRegistry::setValues(const std::string& keyPath,
     const auto key = keyName(keyPath);
     if (!key) return "the key name is not valid";
     std::vector<std::pair<std::string, std::string>> storeValues;
+    storeValues.reserve(values.size());
     for (const auto& [name, text] : values) storeValues.emplace_back(cText(name), text);
     return openStore().writeValues(*key, storeValues);
 }

@@ -25,7 +25,8 @@ Database::Database(const std::string& path, Mode mode, std::chrono::milliseconds
     if (code != SQLITE_OK) {
         const SqliteError error(code & 0xff, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
         sqlite3_close_v2(db_);
-        throw error;
+        // Made before the close, which frees the message.
+        throw error;  // NOLINT(misc-throw-by-value-catch-by-reference)
     }
     sqlite3_extended_result_codes(db_, 0);
     // Another program holding the store is waited for, not reported as a failure at once.

@@ -26,7 +26,7 @@ std::string homeFolder() {
 
 std::string configFolder() {
     // Relative paths in XDG variables are to be ignored.
-    const std::string config = environmentText("XDG_CONFIG_HOME");
+    std::string config = environmentText("XDG_CONFIG_HOME");
     if (!config.empty() && config.front() == '/') return config;
     return homeFolder() + "/.config";
 }

@@ -1,6 +1,8 @@
 #include "index_tables.h"
 #include "settings_persistence.h"
 
+#include "product_names.h"
+
 #include <array>
 
 namespace ulvex {
@@ -15,7 +17,7 @@ constexpr std::array<int16_t, 15> kBitrates{8, 16, 24, 32, 48, 56, 64, 96, 112, 
 template <typename Value, size_t size>
 Value lookUp(const std::array<Value, size>& table, int16_t index, Dialogs& dialogs) {
     if (index >= 0 && static_cast<size_t>(index) < table.size()) return table[static_cast<size_t>(index)];
-    dialogs.messageBox("Error in the frequency", "Ulvex Converter", MessageButtons::Ok, MessageIcon::None);
+    dialogs.messageBox("Error in the frequency", applicationTitle, MessageButtons::Ok, MessageIcon::None);
     return 0;
 }
 

@@ -1,18 +1,10 @@
 #include "stored_settings.h"
 
+#include "overloaded.h"
 #include "settings_persistence.h"
 #include "text_values.h"
 
 namespace ulvex {
-
-namespace {
-
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-
-}  // namespace
 
 std::array<StoredSetting, 10> storedSettings() {
     using S = ConversionSettings;

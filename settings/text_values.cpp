@@ -1,6 +1,7 @@
 #include "text_values.h"
 
-#include <cctype>
+#include "ascii_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,13 +9,6 @@
 namespace ulvex {
 
 namespace {
-
-bool equalsIgnoringCase(const std::string& text, const char* word) {
-    size_t i = 0;
-    for (; word[i] != '\0'; ++i)
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-    return i == text.size();
-}
 
 std::optional<double> parseDecimal(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -35,8 +29,8 @@ std::optional<int16_t> toInt16(double value) {
 }  // namespace
 
 std::optional<bool> parseStoredBoolean(const std::string& text) {
-    if (equalsIgnoringCase(text, "true")) return true;
-    if (equalsIgnoringCase(text, "false")) return false;
+    if (asciiLower(text) == "true") return true;
+    if (asciiLower(text) == "false") return false;
     return std::nullopt;
 }
 

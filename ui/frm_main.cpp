@@ -1,8 +1,9 @@
 #include "frm_main.h"
 
+#include "option_variables.h"
+#include "product_names.h"
 #include "settings_persistence.h"
 #include "skip_failing_step.h"
-#include "startup.h"
 #include "text_values.h"
 
 #include <utility>
@@ -106,24 +107,11 @@ void frmMain::lstFiles_OLEDragDrop(const std::vector<std::string>& droppedPaths)
 
 // Outside readMp3Options a value that does not convert leaves its field as it was.
 void frmMain::readWavOptions() {
-    if (const auto asOriginal = parseMovieBoolean(movie_.GetVariable("_root.wavAsOriginal")))
-        settings_.wavDecodeToCD = !*asOriginal;
-    if (const auto normalize = parseMovieBoolean(movie_.GetVariable("_root.wavNormalize")))
-        settings_.wavNormalize = *normalize;
-    if (const auto level = parseMovieInteger(movie_.GetVariable("_root.wavNormalizeValue")))
-        settings_.wavNormalizeValue = *level;
+    readOptions(movie_, OptionGroup::wav, settings_);
 }
 
 void frmMain::readMp3Options() {
-    const std::pair<const char*, int16_t ConversionSettings::*> fields[] = {
-        {"_root.mp3Preset", &ConversionSettings::mp3PresetType},
-        {"_root.mp3Sampling", &ConversionSettings::mp3SamplingFreq},
-        {"_root.mp3ChannelMode", &ConversionSettings::mp3ChannelMode},
-        {"_root.mp3EncoderQuality", &ConversionSettings::mp3Encoderquality},
-        {"_root.mp3CurrentBitrate", &ConversionSettings::mp3BitRateQuality},
-    };
-    for (const auto& [path, field] : fields)
-        if (const auto value = parseMovieInteger(movie_.GetVariable(path))) settings_.*field = *value;
+    readOptions(movie_, OptionGroup::mp3, settings_);
     // A movie may speak while it loads, before the writer exists; the start applies the fields then.
     if (!audioWrite_) return;
     applyMp3Settings(settings_, *globals_.mp3Format, *audioWrite_, dialogs_, skipFailingStep);
@@ -132,22 +120,20 @@ void frmMain::readMp3Options() {
 }
 
 void frmMain::readMainOptions() {
-    if (const auto sameFolder = parseMovieBoolean(movie_.GetVariable("_root.mainToSameFolder")))
-        settings_.mainDecodeInSameFolder = *sameFolder;
+    readOptions(movie_, OptionGroup::main, settings_);
 }
 
 void frmMain::showBitrate() {
-    const auto index = parseMovieInteger(movie_.GetVariable("_root.mp3CurrentBitrate"));
+    const auto index = parseMovieInteger(movie_.GetVariable(MovieVariables::mp3CurrentBitrate));
     if (!index) return;
-    movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.bitratecounter",
-                       std::to_string(bitrateFromIndex(*index, dialogs_)));
+    movie_.SetVariable(MovieVariables::bitratecounter, std::to_string(bitrateFromIndex(*index, dialogs_)));
 }
 
 void frmMain::applyPreset(int16_t preset) {
     if (!audioWrite_) return;
     skipFailingStep([&] { globals_.mp3Format->SelectPreset(preset); });
     audioWrite_->setMp3Format(globals_.mp3Format.get());
-    movie_.SetVariable("_root.global_mc.mp3Options.manualsettings.mp3presettype", audioWrite_->FormatText());
+    movie_.SetVariable(MovieVariables::mp3presettype, audioWrite_->FormatText());
     showFormatText();
 }
 
@@ -155,26 +141,19 @@ void frmMain::browseOutputFolder() {
     // The chooser opens at the folder in use, so that a nearby one is a click away.
     const std::string folder = dialogs_.pickFolder("Output Path", settings_.mainDecodePath);
     if (!folder.empty()) settings_.mainDecodePath = folder;
-    movie_.SetVariable("_root.global_mc.mainOptions_mc.browse.browseText", settings_.mainDecodePath);
-    movie_.SetVariable("_root.mainOutPath", settings_.mainDecodePath);
+    movie_.SetVariable(MovieVariables::browseText, settings_.mainDecodePath);
+    movie_.SetVariable(MovieVariables::mainOutPath, settings_.mainDecodePath);
 }
 
 void frmMain::updateFlashOptions() {
-    movie_.SetVariable("_root.wavAsOriginal", booleanText(!settings_.wavDecodeToCD));
-    movie_.SetVariable("_root.wavNormalize", booleanText(settings_.wavNormalize));
-    movie_.SetVariable("_root.wavNormalizeValue", std::to_string(settings_.wavNormalizeValue));
-    movie_.SetVariable("_root.mp3Preset", std::to_string(settings_.mp3PresetType));
-    movie_.SetVariable("_root.mp3Sampling", std::to_string(settings_.mp3SamplingFreq));
-    movie_.SetVariable("_root.mp3ChannelMode", std::to_string(settings_.mp3ChannelMode));
-    movie_.SetVariable("_root.mp3EncoderQuality", std::to_string(settings_.mp3Encoderquality));
-    movie_.SetVariable("_root.mp3CurrentBitrate", std::to_string(settings_.mp3BitRateQuality));
+    writeOptions(movie_, OptionGroup::wav, settings_);
+    writeOptions(movie_, OptionGroup::mp3, settings_);
     showFormatText();
-    movie_.SetVariable("_root.mainToSameFolder", booleanText(settings_.mainDecodeInSameFolder));
-    movie_.SetVariable("_root.mainOutPath", settings_.mainDecodePath);
+    writeOptions(movie_, OptionGroup::main, settings_);
 }
 
 void frmMain::showFormatText() {
-    movie_.SetVariable("_root.mp3PresetText", audioWrite_->FormatText());
+    movie_.SetVariable(MovieVariables::mp3PresetText, audioWrite_->FormatText());
 }
 
 }  // namespace ulvex

@@ -1,10 +1,10 @@
 #include "frm_main.h"
 
-#include "startup.h"
+#include "ascii_text.h"
+#include "product_names.h"
 #include "text_values.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ulvex {
 
@@ -44,7 +44,7 @@ const frmMain::Command frmMain::commands[] = {
     {"about",
      [](frmMain& f, const std::string&) {
          const ProgramVersion& v = f.version_;
-         f.movie_.SetVariable("_root.global_mc.aboutText", "Version " + std::to_string(v.major) + "." +
+         f.movie_.SetVariable(MovieVariables::aboutText, "Version " + std::to_string(v.major) + "." +
                                                                std::to_string(v.minor) + ".0." +
                                                                std::to_string(v.revision));
      }},
@@ -52,9 +52,7 @@ const frmMain::Command frmMain::commands[] = {
 };
 
 void frmMain::flash_FSCommand(const std::string& command, const std::string& args) {
-    std::string lowered = command;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = asciiLower(command);
     const auto match =
         std::find_if(std::begin(commands), std::end(commands), [&](const Command& c) { return lowered == c.name; });
     if (match == std::end(commands)) {

@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "startup.h"
+#include "product_names.h"
 
 #include <QBitmap>
 #include <QCloseEvent>

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <charconv>
+#include <utility>
 
 namespace ulvex {
 
@@ -109,28 +110,29 @@ void OneWindow::listen(FilesHandler handler) {
     // No converter answered on it: the socket file is a crashed one's.
     QLocalServer::removeServer(socketPath_);
     if (server_->listen(socketPath_)) {
-        QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this, handler] {
-            while (QLocalSocket* socket = server_->nextPendingConnection()) {
-                QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, handler] {
-                    *buffer += socket->readAll();
-                    const OpenRequest request = decodeOpenRequest(*buffer);
-                    if (request.state == OpenRequest::State::incomplete) return;
-                    if (request.state == OpenRequest::State::malformed) {
-                        socket->abort();
-                        return;
-                    }
-                    socket->write(kAnswer);
-                    socket->flush();
-                    buffer->clear();
-                    // The handler may show a message box; the other start need not wait for it.
-                    const QPointer<QLocalSocket> guard(socket);
-                    handler(request.files, request.workingFolder);
-                    if (guard) guard->disconnectFromServer();
-                });
-            }
-        });
+        QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
+                         [this, handler = std::move(handler)] {
+                             while (QLocalSocket* socket = server_->nextPendingConnection()) {
+                                 QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                                 auto buffer = std::make_shared<QByteArray>();
+                                 QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, handler] {
+                                     *buffer += socket->readAll();
+                                     const OpenRequest request = decodeOpenRequest(*buffer);
+                                     if (request.state == OpenRequest::State::incomplete) return;
+                                     if (request.state == OpenRequest::State::malformed) {
+                                         socket->abort();
+                                         return;
+                                     }
+                                     socket->write(kAnswer);
+                                     socket->flush();
+                                     buffer->clear();
+                                     // The handler may show a message box; the other start need not wait for it.
+                                     const QPointer<QLocalSocket> guard(socket);
+                                     handler(request.files, request.workingFolder);
+                                     if (guard) guard->disconnectFromServer();
+                                 });
+                             }
+                         });
     } else {
         server_.reset();
     }

@@ -7,8 +7,8 @@
 set -euo pipefail
 
 build=${1:?usage: run_codec_bench.sh BUILD_FOLDER}
-decode=$build/bin/codec_bench_decode
-encode=$build/bin/codec_bench_encode
+decode=$build/bench/codec_bench_decode
+encode=$build/bench/codec_bench_encode
 for tool in sox lame mpg123 ffmpeg /usr/bin/time "$decode" "$encode"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done

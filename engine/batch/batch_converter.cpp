@@ -3,8 +3,8 @@
 #include "batch_messages.h"
 #include "file_system.h"
 #include "output_path.h"
+#include "product_names.h"
 #include "progress_math.h"
-#include "startup.h"
 
 #include <algorithm>
 #include <cstdio>

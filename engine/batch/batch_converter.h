@@ -91,7 +91,7 @@ private:
     void endDecodedItem();
 
     Next convertMp3ToWav(const std::string& source);
-    float normalisationGain(Mp3Decoder& decoder);
+    float normalisationGain(Mp3Decoder& mp3);
     Mp3Decoder& decoder();
 
     Next convertWavToMp3(const std::string& source);

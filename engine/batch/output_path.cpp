@@ -1,9 +1,7 @@
 #include "output_path.h"
 
+#include "ascii_text.h"
 #include "file_system.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace ulvex {
 
@@ -15,9 +13,7 @@ std::string outputPath(const std::string& source, const ConversionSettings& sett
 }
 
 bool isWavItem(const std::string& item) {
-    std::string ext = fs::extensionName(item);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == "wav";
+    return asciiLower(fs::extensionName(item)) == "wav";
 }
 
 }  // namespace ulvex

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace ulvex {
 
@@ -40,15 +41,18 @@ PelluxMp3Decoder::~PelluxMp3Decoder() {
 }
 
 void PelluxMp3Decoder::OpenFile(const std::string& path, int32_t freq, int32_t nch) {
-    library_->Open(handle_, path.c_str(), freq, nch);
+    refusal_ = 0;
+    keepRefusal(library_->Open(handle_, path.c_str(), freq, nch));
 }
 
 int32_t PelluxMp3Decoder::CloseFile() {
-    return library_->Close(handle_);
+    const int32_t closed = library_->Close(handle_);
+    const int32_t refused = std::exchange(refusal_, 0);
+    return refused < 0 ? refused : closed;
 }
 
 void PelluxMp3Decoder::Decode(const std::string& path, float vol) {
-    library_->Decode(handle_, path.c_str(), vol);
+    keepRefusal(library_->Decode(handle_, path.c_str(), vol));
 }
 
 void PelluxMp3Decoder::ScanPeaks(const std::string& path) {

@@ -38,9 +38,16 @@ public:
     struct EntryPoints;
 
 private:
+    // The first refusal of Open or Decode since the last OpenFile: the library forgets an Open it
+    // refused, so its Close alone would report success.
+    void keepRefusal(int32_t result) {
+        if (refusal_ == 0 && result < 0) refusal_ = result;
+    }
+
     EventLoop& loop_;
     const EntryPoints* library_;
     int32_t handle_;
+    int32_t refusal_ = 0;
 };
 
 }  // namespace ulvex

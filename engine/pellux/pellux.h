@@ -3,7 +3,7 @@
 #ifndef PELLUX_H
 #define PELLUX_H
 
-#include <stdint.h>
+#include <stdint.h> /* NOLINT(modernize-deprecated-headers): C callers include this too */
 
 #ifdef __cplusplus
 extern "C" {

@@ -47,7 +47,8 @@ std::string QtDialogs::showOpen(const OpenFileRequest& request) {
     const QStringList chosen =
         request.multiSelect
             ? QFileDialog::getOpenFileNames(owner_, q(request.title), startFolder, qtFilter(request.filter))
-            : QStringList{QFileDialog::getOpenFileName(owner_, q(request.title), startFolder, qtFilter(request.filter))};
+            : QStringList{
+                  QFileDialog::getOpenFileName(owner_, q(request.title), startFolder, qtFilter(request.filter))};
     QStringList files;
     for (const QString& file : chosen)
         if (!file.isEmpty()) files << file;

@@ -4,6 +4,8 @@
 
 namespace ulvex {
 
-void QtEventLoop::yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventLoop::yield() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 }  // namespace ulvex

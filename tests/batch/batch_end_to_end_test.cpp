@@ -3,6 +3,7 @@
 
 #include "batch_converter.h"
 #include "codec_fixtures.h"
+#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
@@ -12,6 +13,8 @@
 #include "pellux_mp3_decoder.h"
 #include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
+#include "table_rows.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +111,10 @@ protected:
     // What the decoder makes of a source at gain 1 when driven directly.
     std::string plainDecode(const Source& source, bool toCD) {
         const std::string target = out_.file("plain.wav");
-        PelluxMp3Decoder decoder(events_);
+        PelluxMp3Decoder decoder(events_, testing::pelluxLibrary);
         decoder.OpenFile(target, toCD ? 44100 : 0, toCD ? 2 : 0);
         decoder.Decode(file(source.name), 1.0f);
-        while (decoder.GetDone() < 1.0f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
         EXPECT_EQ(decoder.CloseFile(), kDecoderOk);
         return fixtures::readBytes(target);
     }
@@ -151,12 +154,6 @@ TEST_F(BatchEndToEndTest, DefaultSettingsConvertTheMixedList) {
     }
 }
 
-// Test names from the rows' own names.
-template <typename Row>
-std::string rowName(const ::testing::TestParamInfo<Row>& row) {
-    return row.param.name;
-}
-
 struct WavOutputRow {
     const char* name;
     bool toCD;
@@ -194,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, MpegToWavTest,
                          ::testing::Values(WavOutputRow{"CD", true, false}, WavOutputRow{"AsSource", false, false},
                                            WavOutputRow{"CDNormalized", true, true},
                                            WavOutputRow{"AsSourceNormalized", false, true}),
-                         rowName<WavOutputRow>);
+                         RowName());
 
 struct Mp3OutputRow {
     const char* name;
@@ -240,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, WavToMp3Test,
                                            Mp3OutputRow{"PresetVoice", 5, 0, 14, 100, 32000, 1, 56000},
                                            Mp3OutputRow{"Manual44100Stereo128", 0, 7, 9, 1, 44100, 2, 128000},
                                            Mp3OutputRow{"Manual22050Mono56", 0, 4, 5, 0, 22050, 1, 56000}),
-                         rowName<Mp3OutputRow>);
+                         RowName());
 
 TEST_F(BatchEndToEndTest, BadSourcesAreReportedAndTheBatchGoesOn) {
     std::filesystem::create_directory(out_.file("in"));

@@ -8,6 +8,8 @@
 #include "fake_mp3_decoder.h"
 #include "fake_update_timer.h"
 #include "file_list.h"
+#include "table_rows.h"
+#include "temp_dir.h"
 #include "trace.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +21,6 @@
 #include <vector>
 
 namespace ulvex::testing {
-
-// Names table rows after their `name` field.
-struct RowName {
-    template <class Row>
-    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-        return row.param.name;
-    }
-};
 
 // The platform fakes, the fake decoder's script and two fake audio-file objects, all writing to one
 // trace: what a driver is made with.
@@ -47,12 +41,6 @@ struct FakeBatchParts {
 // A batch over the fake parts, with sources in a scratch folder of its own.
 class BatchTest : public ::testing::Test, protected FakeBatchParts {
 protected:
-    BatchTest() {
-        char pattern[] = "/tmp/ulvex-batch-XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~BatchTest() override { std::filesystem::remove_all(folder); }
-
     // Puts a path of the scratch folder into the list; the file exists unless `exists` is false.
     std::string item(const std::string& name, bool exists = true) {
         const std::string path = folder + "/" + name;
@@ -80,7 +68,8 @@ protected:
     static inline const std::string kOverall = "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale";
     static inline const std::string kCurrent = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale";
 
-    std::string folder;
+    TempDir scratch{"ulvex-batch"};
+    const std::string folder = scratch.path();
     FileList list;
     ConversionSettings settings;
     BatchConverter batch{list,      settings,   movie,

@@ -1,6 +1,7 @@
 #include "headless_batch.h"
 
 #include "batch_converter.h"
+#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_movie_host.h"
 #include "file_list.h"
@@ -36,7 +37,7 @@ HeadlessBatch::HeadlessBatch(const std::vector<std::string>& items, const Conver
     applyMp3Settings(settings, format, audioWrite, dialogs);
     batch = std::make_unique<BatchConverter>(
         list, settings, movie, dialogs, events, timer, audioRead, audioWrite,
-        [&events] { return std::make_unique<PelluxMp3Decoder>(events); },
+        [&events] { return std::make_unique<PelluxMp3Decoder>(events, testing::pelluxLibrary); },
         jobs >= 0 ? pooledWorkAhead(jobs, &format) : nullptr);
 }
 

@@ -10,12 +10,6 @@ namespace ulvex::testing {
 
 namespace {
 
-std::string quoted(const std::string& argument) {
-    std::string text = "'";
-    for (const char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
 // The text after "key" up to the end of its line; "" when the key is absent.
 std::string valueAfter(const std::string& text, const std::string& key) {
     const auto at = text.find(key);
@@ -36,23 +30,11 @@ void decode(const std::string& path, const std::string& scratchWav) {
 
 }  // namespace
 
-std::string capture(const std::vector<std::string>& argv) {
-    std::string command;
-    for (const auto& argument : argv) command += quoted(argument) + " ";
-    command += "2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + argv.front());
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    ::pclose(pipe);
-    return output;
-}
-
 MediaInfo probe(const std::string& path, const std::string& scratchWav) {
-    const std::string stream =
-        capture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                 "stream=codec_name,sample_rate,channels,bit_rate", "-of", "default=nw=1", path});
+    const std::string stream = capture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                        "stream=codec_name,sample_rate,channels,bit_rate", "-of", "default=nw=1", path},
+                                       ErrorOutput::captured)
+                                   .output;
     MediaInfo info;
     info.codec = valueAfter(stream, "codec_name=");
     if (info.codec.empty()) return info;
@@ -61,13 +43,14 @@ MediaInfo probe(const std::string& path, const std::string& scratchWav) {
     const std::string bitRate = valueAfter(stream, "bit_rate=");
     info.bitRate = bitRate == "N/A" ? 0 : static_cast<int64_t>(number(bitRate));
     decode(path, scratchWav);
-    info.frames = static_cast<int64_t>(number(capture({"soxi", "-V1", "-s", scratchWav})));
+    info.frames =
+        static_cast<int64_t>(number(capture({"soxi", "-V1", "-s", scratchWav}, ErrorOutput::captured).output));
     return info;
 }
 
 Levels levels(const std::string& path, const std::string& scratchWav) {
     decode(path, scratchWav);
-    const std::string stats = capture({"sox", "-V1", scratchWav, "-n", "stats"});
+    const std::string stats = capture({"sox", "-V1", scratchWav, "-n", "stats"}, ErrorOutput::captured).output;
     std::istringstream peak(valueAfter(stats, "Pk lev dB")), rms(valueAfter(stats, "RMS lev dB"));
     Levels result;
     peak >> result.peakDb;

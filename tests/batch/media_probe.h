@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,9 +21,6 @@ struct Levels {
     double peakDb = 0;
     double rmsDb = 0;
 };
-
-// The output of a program (stdout and stderr together), run without a shell.
-std::string capture(const std::vector<std::string>& argv);
 
 // Empty codec when ffprobe cannot read the file. `scratchWav` is where the file is decoded to.
 MediaInfo probe(const std::string& path, const std::string& scratchWav);

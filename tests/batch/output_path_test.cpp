@@ -1,4 +1,5 @@
 #include "output_path.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathRow{"DotInFolderName", "/my.music/track", true, "", ".wav", "/my.music/track.wav"},
                       PathRow{"WavToOutputFolder", "/in/take.WAV", false, "/out", ".mp3", "/out/take.mp3"},
                       PathRow{"WavSameFolder", "/in/take.wav", true, "/out", ".mp3", "/in/take.mp3"}),
-    [](const ::testing::TestParamInfo<PathRow>& row) { return std::string(row.param.name); });
+    ulvex::testing::RowName());
 
 TEST(WavItemTest, ExtensionWavInAnyCaseOnly) {
     for (const char* wav : {"/a/x.wav", "/a/x.WAV", "/a/x.Wav", "/a/y.x.wav"}) EXPECT_TRUE(isWavItem(wav)) << wav;

@@ -4,6 +4,7 @@
 #include "lame_mp3_format.h"
 #include "mpeg_header.h"
 #include "sndfile_lame_audio_file.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ChannelCounts,
                                            ChannelRow{"stereo_to_mono_when_one_is_asked", 2, 1, true},
                                            ChannelRow{"three_channels_mixed_to_stereo", 3, 0, false},
                                            ChannelRow{"six_channels_mixed_to_stereo", 6, 2, false}),
-                         [](const ::testing::TestParamInfo<ChannelRow>& row) { return std::string(row.param.name); });
+                         ulvex::testing::RowName());
 
 struct FormatRow {
     const char* name;
@@ -266,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "MPEG-1 Layer III, 44100 Hz, 320 kbit/s CBR (insane), joint stereo", 1, 44100, 320},
                       FormatRow{"preset_voice", [](LameMp3Format& f) { f.SelectPreset(5); },
                                 "MPEG-1 Layer III, 32000 Hz, 56 kbit/s CBR (voice), mono", 1, 32000, 56}),
-    [](const ::testing::TestParamInfo<FormatRow>& row) { return std::string(row.param.name); });
+    ulvex::testing::RowName());
 
 TEST(Formats, FreshWriterDescribesLameDefaults) {
     SndfileLameAudioFile writer;

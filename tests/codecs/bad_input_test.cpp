@@ -4,7 +4,9 @@
 #include "codec_steps.h"
 #include "lame_mp3_format.h"
 #include "mpeg_header.h"
+#include "scoped_tmpfs.h"
 #include "sndfile_lame_audio_file.h"
+#include "table_rows.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -131,8 +133,7 @@ TEST_P(BadSources, OpenGivesItsError) {
     EXPECT_EQ(outcomeOf([&] { reader.ReadSamples(100); }).number, kAudioNotOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadSources, ::testing::ValuesIn(kSources),
-                         [](const ::testing::TestParamInfo<SourceRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadSources, ::testing::ValuesIn(kSources), ulvex::testing::RowName());
 
 struct TargetRow {
     const char* name;
@@ -172,26 +173,23 @@ TEST_P(BadTargets, WritingGivesItsError) {
     writer.CloseAudio();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadTargets, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<TargetRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadTargets, ::testing::ValuesIn(kTargets), ulvex::testing::RowName());
 
 TEST(BadTargets, DiskFullInTheMiddle) {
     TempDir dir;
-    const std::string mount = dir.file("small");
-    mkdir(mount.c_str(), 0700);
-    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const testing::ScopedTmpfs small(dir.file("small"), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
     makeMusic(dir.file("in.wav"), 44100, 2, 10.0);
     LameMp3Format format;
     format.SelectPreset(4);
     SndfileLameAudioFile reader;
     SndfileLameAudioFile writer;
     writer.setMp3Format(&format);
-    const Outcome outcome = outcomeOf([&] { encode(reader, writer, dir.file("in.wav"), mount + "/out.mp3"); });
+    const Outcome outcome = outcomeOf([&] { encode(reader, writer, dir.file("in.wav"), small.file("out.mp3")); });
     EXPECT_EQ(outcome.number, kAudioWriteFailed) << outcome.description;
     EXPECT_NE(outcome.description.find("No space left"), std::string::npos) << outcome.description;
     reader.CloseAudio();
     writer.CloseAudio();
-    umount(mount.c_str());
 }
 
 TEST(BadSources, AWavWithoutSamplesGivesAValidMp3WithoutAudio) {

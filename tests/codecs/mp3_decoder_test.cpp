@@ -1,5 +1,8 @@
 // The converter's decoder over the real libpellux.so, with the event loop faked.
 #include "codec_steps.h"
+#include "decoder_library.h"
+#include "program_folder.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +39,22 @@ TEST(Mp3Decoder, ConvertsThroughTheLibraryInTheProgramFolder) {
     TempDir dir;
     makeMusic(dir.file("s.wav"), 44100, 2, 1.0);
     ASSERT_TRUE(run({"lame", "--quiet", "-b", "192", dir.file("s.wav"), dir.file("s.mp3")}));
+    // The tests live outside the program folder and name the library there.
+    EXPECT_EQ(PelluxMp3Decoder::defaultLibraryPath(), programFolder() + "/libpellux.so");
     testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop);
+    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
     EXPECT_EQ(decoder.CloseFile(), kDecoderOk) << "harmless before the first OpenFile";
     decoder.OpenFile(dir.file("out.wav"), 44100, 2);
     EXPECT_EQ(decoder.GetPeakLevel(), 0);
     decoder.Decode(dir.file("s.mp3"), 1.0f);
-    while (decoder.GetDone() < 1.0f) {
-    }
+    ASSERT_TRUE(testing::waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
     EXPECT_EQ(decoder.CloseFile(), kDecoderOk);
     EXPECT_EQ(readWav(dir.file("out.wav")).frames(), 44100u);
 }
 
 TEST(Mp3Decoder, GetDoneLetsTheEventLoopRunSevenTimesFirst) {
     testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop);
+    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
     float seenDuringYields = -1.0f;
     loop.at(7, [&] { seenDuringYields = static_cast<float>(loop.count); });
     decoder.GetDone();
@@ -67,12 +71,19 @@ TEST(Mp3Decoder, GetDoneLetsTheEventLoopRunSevenTimesFirst) {
 TEST(Mp3Decoder, FailuresReachTheCallerAsResults) {
     TempDir dir;
     testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop);
+    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
     decoder.OpenFile(dir.file("out.wav"), 0, 0);
     decoder.Decode(dir.file("missing.mp3"), 1.0f);
-    while (decoder.GetDone() < 1.0f) {
-    }
+    ASSERT_TRUE(testing::waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
     EXPECT_EQ(decoder.CloseFile(), kDecoderSourceUnreadable);
+    EXPECT_FALSE(exists(dir.file("out.wav")));
+}
+
+// The library refuses an output it cannot make and then forgets it was asked: the refusal must
+// still reach the batch, or the item would count as converted.
+TEST(Mp3Decoder, AnOutputTheLibraryRefusesIsReportedAtClose) {
+    TempDir dir;
+    EXPECT_EQ(decode(longMp3(dir, 1), dir.file("out.wav"), 44100, 99), kDecoderOutputUnwritable);
     EXPECT_FALSE(exists(dir.file("out.wav")));
 }
 
@@ -80,7 +91,7 @@ TEST(Mp3Decoder, ScanPeaksKeepsTheEventLoopRunningAndCanBeCancelled) {
     TempDir dir;
     const std::string mp3 = longMp3(dir, 120);
     testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop);
+    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
     decoder.OpenFile(dir.file("out.wav"), 0, 0);
     decoder.ScanPeaks(mp3);
     EXPECT_GT(loop.count, 0) << "the window was not left frozen during the scan";
@@ -97,7 +108,7 @@ TEST(Mp3Decoder, AnErrorRaisedDuringTheScansYieldsStopsTheScanAndPassesOn) {
     TempDir dir;
     const std::string mp3 = longMp3(dir, 120);
     testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop);
+    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
     struct Ended {};
     loop.at(2, [] { throw Ended{}; });
     EXPECT_THROW(decoder.ScanPeaks(mp3), Ended);

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@ struct SplitCase {
     std::vector<std::string> names;
 };
 
-void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SplitCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SplitCommandLine : public ::testing::TestWithParam<SplitCase> {};
 
@@ -26,8 +29,7 @@ TEST_P(SplitCommandLine, YieldsTheNamesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCommandLine,
     ::testing::Values(
-        SplitCase{"empty", "", {}},
-        SplitCase{"blanks_tabs_and_quote_pairs_only", "  \t \"\" \t\"\"  ", {}},
+        SplitCase{"empty", "", {}}, SplitCase{"blanks_tabs_and_quote_pairs_only", "  \t \"\" \t\"\"  ", {}},
         SplitCase{"one_name", "a.mp3", {"a.mp3"}},
         SplitCase{"quoted_with_blanks_then_plain", "\"/my music/a b.mp3\" /x/c.wav", {"/my music/a b.mp3", "/x/c.wav"}},
         SplitCase{"tab_separates", "a.mp3\tb.mp3", {"a.mp3", "b.mp3"}},
@@ -37,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty_quote_pair_between_names", "a \"\" b", {"a", "b"}},
         SplitCase{"line_breaks_stay_inside_names", "a\nb c", {"a\nb", "c"}},
         SplitCase{"same_path_twice_is_kept_twice", "a a", {"a", "a"}}),
-    [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
+    ulvex::testing::RowName());
 
 TEST(SafeUBound, FollowsTheArraysOwnNumbering) {
     EXPECT_EQ(safeUBound(TextArray{}), 0);

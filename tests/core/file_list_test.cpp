@@ -66,13 +66,15 @@ TEST_F(FileListTest, RemoveSelectedFileFollowsTheMoviesPosition) {
         {"first", {"/a", "/b"}, "0", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
         {"second", {"/a", "/b"}, "1", {"/a"}, {{kFileString, "/a"}, {kCount, "1"}}},
         {"only_entry_empties_and_clears", {"/a"}, "0", {}, {{kClear, "true"}}},
-        {"beyond_the_list_removes_nothing_but_resends", {"/a", "/b"}, "7", {"/a", "/b"},
+        {"beyond_the_list_removes_nothing_but_resends",
+         {"/a", "/b"},
+         "7",
+         {"/a", "/b"},
          {{kFileString, "/a|/b"}, {kCount, "2"}}},
         {"negative_removes_nothing", {"/a"}, "-1", {"/a"}, {{kFileString, "/a"}, {kCount, "1"}}},
         {"not_a_number_removes_the_first", {"/a", "/b"}, "abc", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
         {"never_set_removes_the_first", {"/a", "/b"}, "", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
-        {"out_of_sixteen_bits_removes_the_first", {"/a", "/b"}, "70000", {"/b"},
-         {{kFileString, "/b"}, {kCount, "1"}}},
+        {"out_of_sixteen_bits_removes_the_first", {"/a", "/b"}, "70000", {"/b"}, {{kFileString, "/b"}, {kCount, "1"}}},
         {"empty_list_does_nothing", {}, "0", {}, {}},
     };
     for (const auto& c : cases) {
@@ -100,8 +102,7 @@ TEST_F(FileListTest, DialogIsSetUpAsTheConverterAsks) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     const OpenFileRequest& request = dialogs.openRequests.front();
     EXPECT_EQ(request.title, "Open Input Audio or Video File");
-    EXPECT_EQ(request.filter,
-              "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|");
+    EXPECT_EQ(request.filter, "All Supported files (*.wav;*.mp1;*.mp2;*.mp3;*.mpg;)|*.wav;*.mp1;*.mp2;*.mp3;*.mpg;|");
     EXPECT_EQ(request.maxFileSize, 9000);
     EXPECT_TRUE(request.multiSelect);
 }
@@ -118,9 +119,15 @@ TEST_F(FileListTest, DialogResults) {
     const Case cases[] = {
         {"cancelled_changes_and_sends_nothing", {"/a"}, "", {"/a"}, {}},
         {"one_file", {}, "/m/one.mp3", {"/m/one.mp3"}, {{kFileString, "/m/one.mp3"}, {kCount, "1"}}},
-        {"three_files_in_one_folder", {"/a"}, "/m\0x.mp3\0y.wav\0z.mp2"s, {"/a", "/m/x.mp3", "/m/y.wav", "/m/z.mp2"},
+        {"three_files_in_one_folder",
+         {"/a"},
+         "/m\0x.mp3\0y.wav\0z.mp2"s,
+         {"/a", "/m/x.mp3", "/m/y.wav", "/m/z.mp2"},
          {{kFileString, "/a|/m/x.mp3|/m/y.wav|/m/z.mp2"}, {kCount, "4"}}},
-        {"only_listed_paths_still_resends", {"/m/x.mp3"}, "/m/x.mp3", {"/m/x.mp3"},
+        {"only_listed_paths_still_resends",
+         {"/m/x.mp3"},
+         "/m/x.mp3",
+         {"/m/x.mp3"},
          {{kFileString, "/m/x.mp3"}, {kCount, "1"}}},
     };
     for (const auto& c : cases) {

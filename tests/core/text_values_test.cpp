@@ -35,9 +35,20 @@ TEST(TextValues, BooleansFromTheMovieAreWordsOrNumbers) {
 
 TEST(TextValues, IntegersFromTheMovieRoundHalvesToEven) {
     const std::pair<const char*, std::optional<int16_t>> cases[] = {
-        {"9", 9},      {"0.5", 0},   {"1.5", 2},          {"2.5", 2},          {"-2.5", -2},
-        {"2.51", 3},   {"+7", 7},    {"32767.4", 32767},  {"32767.5", std::nullopt}, {"-32768", -32768},
-        {"1e3", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"nan", std::nullopt},
+        {"9", 9},
+        {"0.5", 0},
+        {"1.5", 2},
+        {"2.5", 2},
+        {"-2.5", -2},
+        {"2.51", 3},
+        {"+7", 7},
+        {"32767.4", 32767},
+        {"32767.5", std::nullopt},
+        {"-32768", -32768},
+        {"1e3", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"nan", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(parseMovieInteger(text), expected) << text;
 }

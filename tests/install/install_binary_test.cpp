@@ -4,6 +4,7 @@
 #include "program_runs.h"
 #include "quoting.h"
 #include "scratch_desktop.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace ulvex {
 namespace {
 
 using testing::capture;
-using testing::runArgv;
 using testing::ScratchDesktop;
+using testing::waitUntil;
 
 const std::string recordQuery =
     "SELECT v.name || '=' || v.data FROM vals v JOIN keys k ON v.key = k.id "
@@ -34,7 +35,7 @@ class InstallBinary : public ::testing::Test {
 protected:
     std::string sql(const std::string& query) {
         if (!std::filesystem::exists(desktop_.storePath())) return "(no store)";
-        return capture("sqlite3 -cmd '.timeout 5000' " + shellQuoted(desktop_.storePath()) + " " + shellQuoted(query));
+        return capture({"sqlite3", "-cmd", ".timeout 5000", desktop_.storePath(), query}).output;
     }
     pid_t start(const std::string& argument) {
         const pid_t child = fork();
@@ -46,11 +47,7 @@ protected:
     }
     // Waits for the program to end by itself; false when it is still running after a while.
     static bool endsOnItsOwn(pid_t child, int& status) {
-        for (int i = 0; i < 600; ++i) {
-            if (waitpid(child, &status, WNOHANG) == child) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(30));
     }
 
     ScratchDesktop desktop_;
@@ -60,8 +57,7 @@ TEST_F(InstallBinary, InstallThenUninstallThroughTheStore) {
     const pid_t install = start("-i");
     // Registration first; the message is then on screen.
     const std::string recorded = "ContextMenu1=UlvexConversion.File\n";
-    for (int i = 0; i < 600 && sql(recordQuery) != recorded; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitUntil([&] { return sql(recordQuery) == recorded; }, std::chrono::seconds(30));
     EXPECT_EQ(sql(recordQuery), recorded);
     // The message, then the window: each termination request closes what is shown.
     int status = 0;

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ArgvRecorder;
 using testing::capture;
-using testing::runArgv;
+using testing::ErrorOutput;
+using testing::runStatus;
 using testing::ScratchDesktop;
 
 // The system's default uca.xml as Thunar itself writes such files: its declaration with the
@@ -48,11 +49,9 @@ protected:
     }
     // The type as the GTK file managers (GIO) and the Qt ones (QMimeDatabase) see it.
     std::string gioType(const std::string& path) {
-        return capture("gio info -a standard::content-type " + shellQuoted(path) + " 2>/dev/null");
+        return capture({"gio", "info", "-a", "standard::content-type", path}, ErrorOutput::dropped).output;
     }
-    std::string qtType(const std::string& path) {
-        return capture(shellQuoted(ULVEX_QT_MIME_TYPE) + " " + shellQuoted(path));
-    }
+    std::string qtType(const std::string& path) { return capture({ULVEX_QT_MIME_TYPE, path}).output; }
 
     ScratchDesktop desktop_;
     ArgvRecorder recorder_;
@@ -140,14 +139,14 @@ TEST_F(MenuEntriesRemoval, Mp1FilesAreMpegAudioWhileInstalled) {
 }
 
 TEST_F(MenuEntriesRemoval, TheApplicationMenuEntryIsValidAndStartsTheConverter) {
-    EXPECT_EQ(capture("desktop-file-validate " + shellQuoted(ULVEX_LAUNCHER_ENTRY) + " 2>&1"), "");
+    EXPECT_EQ(capture({"desktop-file-validate", ULVEX_LAUNCHER_ENTRY}, ErrorOutput::captured).output, "");
     // Started as the menu starts it: tavrik found on the PATH, all files in one call.
     const std::string path = programFolder().string() + ":" + std::getenv("PATH");
     const std::vector<std::string> files = {"/music/one two.mp3", "/music/three.WAV"};
     recorder_.reset();
     std::vector<std::string> argv = {"env", "PATH=" + path, "gio", "launch", ULVEX_LAUNCHER_ENTRY};
     argv.insert(argv.end(), files.begin(), files.end());
-    ASSERT_EQ(runArgv(argv), 0);
+    ASSERT_EQ(runStatus(argv), 0);
     EXPECT_EQ(recorder_.arguments(), files);
 }
 

@@ -28,9 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ArgvRecorder;
-using testing::capture;
 using testing::GLibParsers;
-using testing::runArgv;
+using testing::runStatus;
 using testing::ScratchDesktop;
 
 const std::string hardCharacters = "blank 'single' \"double\" $HOME `date` back\\slash & ;semi #hash ünï";
@@ -98,7 +97,7 @@ protected:
         recorder_.reset();
         const auto argv = glib_.shellParseArgv(commandLine);
         if (!argv) return {"(GLib cannot split: " + commandLine + ")"};
-        runArgv(*argv);
+        runStatus(*argv);
         return recorder_.arguments();
     }
 
@@ -152,7 +151,7 @@ TEST_P(MenuEntries, DesktopEntryExecLinesStartTheConverterThroughGio) {
         recorder_.reset();
         std::vector<std::string> argv = {"gio", "launch", probe};
         argv.insert(argv.end(), selected_.begin(), selected_.end());
-        ASSERT_EQ(runArgv(argv), 0) << writtenExecLine(entry);
+        ASSERT_EQ(runStatus(argv), 0) << writtenExecLine(entry);
         EXPECT_EQ(recorder_.arguments(), selected_) << entry;
     }
 }
@@ -210,7 +209,7 @@ TEST_P(MenuEntries, ThunarActionStartsTheConverterAsThunarExpandsIt) {
         }
     }
     recorder_.reset();
-    runArgv({"/bin/sh", "-c", expanded});
+    runStatus({"/bin/sh", "-c", expanded});
     EXPECT_EQ(recorder_.arguments(), selected_);
 }
 
@@ -223,7 +222,7 @@ TEST_P(MenuEntries, ScriptsMakeTheRelativeNamesAbsolute) {
         recorder_.reset();
         std::vector<std::string> argv = {script};
         argv.insert(argv.end(), relative.begin(), relative.end());
-        ASSERT_EQ(runArgv(argv, musicFolder_.string()), 0) << script;
+        ASSERT_EQ(runStatus(argv, musicFolder_.string()), 0) << script;
         EXPECT_EQ(recorder_.arguments(), selected_) << script;
     }
 }

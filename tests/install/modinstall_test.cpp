@@ -7,6 +7,7 @@
 #include "file_manager_entries.h"
 #include "install_program.h"
 #include "scratch_desktop.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ struct Situation {
     int windowsShown = 0;
 
     void run(const std::string& argumentText) {
-        Modinstall modinstall(registry, dialogs);
+        Modinstall modinstall(registry);
         FileManagerEntries entries(desktop.root().string() + "/program", DesktopFolders::ofUser());
         SetupTool tool{modinstall, entries, dialogs, [] { return false; },
                        [this](const std::string&) { ++windowsShown; }};
@@ -161,7 +162,7 @@ const std::vector<Row> rows = {
          EXPECT_EQ(s.record(1), "Error");
          EXPECT_EQ(s.record(3), "W");
          EXPECT_EQ(s.registry.getValue(handlerKey("W"), ""), handlerClassId);
-         Modinstall modinstall(s.registry, s.dialogs);
+         Modinstall modinstall(s.registry);
          EXPECT_TRUE(modinstall.readRegisteredTypes().empty());
      }},
     {"ALowerCaseIdentifierCountsAsCorrect",
@@ -224,8 +225,7 @@ TEST_P(ModinstallTest, Behaves) {
         EXPECT_EQ(shown.text, registeredMessage) << "no other message is expected";
 }
 
-INSTANTIATE_TEST_SUITE_P(Install, ModinstallTest, ::testing::ValuesIn(rows),
-                         [](const ::testing::TestParamInfo<Row>& rowInfo) { return std::string(rowInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Install, ModinstallTest, ::testing::ValuesIn(rows), ulvex::testing::RowName());
 
 // Records each message with whether the file managers' entries were in place when it showed.
 class EntriesWhenShown final : public Dialogs {
@@ -263,7 +263,7 @@ TEST(InstallMessages, SuccessOnlyAfterRegistrationAndEntriesElseOneStopBox) {
             std::ofstream(entries.nautilusScriptPath()) << "#!/bin/sh\n";
         }
         CustomRegistry registry(dialogs, installTitle, desktop.storePath());
-        Modinstall modinstall(registry, dialogs);
+        Modinstall modinstall(registry);
         SetupTool tool{modinstall, entries, dialogs, [] { return false; }, [](const std::string&) {}};
         runInstall(InstallCommand::Install, tool);
 

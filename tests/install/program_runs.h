@@ -1,6 +1,8 @@
 #pragma once
 
+#include "commands.h"
 #include "quoting.h"
+#include "wait_until.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,34 +17,6 @@
 #include <vector>
 
 namespace ulvex::testing {
-
-// Runs a program with the given arguments (no shell in between) and returns its exit status.
-inline int runArgv(const std::vector<std::string>& argv, const std::string& workingFolder = "") {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
-        std::vector<char*> pointers;
-        for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
-        pointers.push_back(nullptr);
-        execvp(pointers[0], pointers.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Everything a shell command prints on its standard output.
-inline std::string capture(const std::string& shellCommand) {
-    std::string output;
-    if (FILE* pipe = popen(shellCommand.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 // A stand-in for the converter, `tavrik` in the given folder, that records the arguments it was
 // started with (NUL-separated, the file appearing whole once they are all written).
@@ -62,8 +36,7 @@ public:
 
     // The recorded arguments; waits for programs that were started in the background.
     std::vector<std::string> arguments() const {
-        for (int i = 0; i < 200 && !std::filesystem::exists(log_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitUntil([this] { return std::filesystem::exists(log_); }, std::chrono::seconds(10));
         std::ifstream in(log_, std::ios::binary);
         std::vector<std::string> recorded;
         for (std::string argument; std::getline(in, argument, '\0');) recorded.push_back(argument);

@@ -96,7 +96,7 @@ private:
 void runWithQtDialogs(const std::string& argumentText, bool thunarRunning) {
     QtDialogs dialogs;
     CustomRegistry registry(dialogs, installTitle);
-    Modinstall modinstall(registry, dialogs);
+    Modinstall modinstall(registry);
     FileManagerEntries entries("/opt/ulvex", DesktopFolders::ofUser());
     SetupTool tool{modinstall, entries, dialogs, [thunarRunning] { return thunarRunning; }, showSetupFormModal};
     runInstall(installCommandFor(argumentText), tool);

@@ -22,7 +22,9 @@ QString readText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-bool opaque(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) != 0; }
+bool opaque(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y)) != 0;
+}
 
 }  // namespace
 
@@ -97,7 +99,8 @@ private slots:
         QTest::addRow("failed item") << "Erro No<i>n</i>occured. Error Description <i>text</i>";
         QTest::addRow("index outside its table") << "Error in the frequency";
         QTest::addRow("missing movie") << "The skin file not found Please reinstall the program";
-        QTest::addRow("unlistable names") << "These files can't be listed because their names hold a \"|\" or a line break:";
+        QTest::addRow("unlistable names")
+            << "These files can't be listed because their names hold a \"|\" or a line break:";
         QTest::addRow("full list") << "The file list is full: ";
         QTest::addRow("types the converter does not read")
             << "These files were not added to the list: the converter reads only WAV, MP3, MP2, MP1 and MPG files "
@@ -110,21 +113,26 @@ private slots:
 
     void helpPageTables_data() {
         QTest::addColumn<QString>("pattern");
-        QTest::addRow("presets") << R"(0</td><td>Manual settings.*1</td><td>Medium</td><td>variable bitrate V4, about 165.*)"
-                                    R"(2</td><td>Standard</td><td>variable bitrate V2, about 190.*)"
-                                    R"(3</td><td>Extreme</td><td>variable bitrate V0, about 245.*)"
-                                    R"(4</td><td>Insane</td><td>constant bitrate, 320.*5</td><td>Voice</td><td>56&nbsp;kbit/s, one channel)";
+        QTest::addRow("presets")
+            << R"(0</td><td>Manual settings.*1</td><td>Medium</td><td>variable bitrate V4, about 165.*)"
+               R"(2</td><td>Standard</td><td>variable bitrate V2, about 190.*)"
+               R"(3</td><td>Extreme</td><td>variable bitrate V0, about 245.*)"
+               R"(4</td><td>Insane</td><td>constant bitrate, 320.*5</td><td>Voice</td><td>56&nbsp;kbit/s, one channel)";
         QTest::addRow("channel modes") << R"(0</td><td>Mono.*1</td><td>Stereo.*2</td><td>Joint stereo.*)"
                                           R"(3</td><td>Dual channel.*other</td><td>Joint stereo.*100)";
-        QTest::addRow("sampling frequencies") << R"(8&nbsp;000</td><td>11&nbsp;025</td><td>12&nbsp;000</td><td>16&nbsp;000</td>)"
-                                                 R"(<td>22&nbsp;050</td>\s*<td>24&nbsp;000</td><td>32&nbsp;000</td><td>44&nbsp;100</td><td>48&nbsp;000)";
-        QTest::addRow("bitrates") << R"(<td>8</td><td>16</td><td>24</td><td>32</td><td>48</td><td>56</td><td>64</td><td>96</td>\s*)"
-                                     R"(<td>112</td><td>128</td><td>160</td><td>192</td><td>224</td><td>256</td><td>320</td>)";
-        QTest::addRow("batch summary") << R"(<code>_root.conversionSummary</code>.*)"
-                                          R"(<code>written=<i>N</i>;kept=<i>N</i>;failed=<i>N</i>;folder=<i>PATH</i></code>)";
-        QTest::addRow("tags") << R"(<h2>Tags</h2>.*TIT2</code></td><td><code>INAM.*TPE1</code></td><td><code>IART.*)"
-                                 R"(TALB</code></td><td><code>IPRD.*TDRC.*ICRD.*TRCK.*ITRK.*TCON</code></td><td><code>IGNR.*)"
-                                 R"(COMM</code></td><td><code>ICMT.*TCOP</code></td><td><code>ICOP)";
+        QTest::addRow("sampling frequencies")
+            << R"(8&nbsp;000</td><td>11&nbsp;025</td><td>12&nbsp;000</td><td>16&nbsp;000</td>)"
+               R"(<td>22&nbsp;050</td>\s*<td>24&nbsp;000</td><td>32&nbsp;000</td><td>44&nbsp;100</td><td>48&nbsp;000)";
+        QTest::addRow("bitrates")
+            << R"(<td>8</td><td>16</td><td>24</td><td>32</td><td>48</td><td>56</td><td>64</td><td>96</td>\s*)"
+               R"(<td>112</td><td>128</td><td>160</td><td>192</td><td>224</td><td>256</td><td>320</td>)";
+        QTest::addRow("batch summary")
+            << R"(<code>_root.conversionSummary</code>.*)"
+               R"(<code>written=<i>N</i>;kept=<i>N</i>;failed=<i>N</i>;folder=<i>PATH</i></code>)";
+        QTest::addRow("tags")
+            << R"(<h2>Tags</h2>.*TIT2</code></td><td><code>INAM.*TPE1</code></td><td><code>IART.*)"
+               R"(TALB</code></td><td><code>IPRD.*TDRC.*ICRD.*TRCK.*ITRK.*TCON</code></td><td><code>IGNR.*)"
+               R"(COMM</code></td><td><code>ICMT.*TCOP</code></td><td><code>ICOP)";
     }
     void helpPageTables() {
         QFETCH(QString, pattern);
@@ -135,15 +143,17 @@ private slots:
     // The movie reaches no network and loads only modules the program's Qt provides for it.
     void movieLoadsOnlyItsOwn() {
         const QRegularExpression import(R"(^\s*import\s+(\S+))", QRegularExpression::MultilineOption);
-        const QStringList allowed = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Layouts", "QtQuick.Window", "QtTest",
-                                     "\".\"", "\"mp3towav\""};
+        const QStringList allowed = {
+            "QtQuick",     "QtQuick.Controls.Basic", "QtQuick.Layouts", "QtQuick.Window", "QtTest", "\".\"",
+            "\"mp3towav\""};
         QStringList files = {programFolder.filePath("mp3towav.qml"), programFolder.filePath("ulvex.html")};
         for (QDirIterator it(programFolder.filePath("mp3towav"), {"*.qml"}); it.hasNext();) files << it.next();
         QVERIFY(files.size() > 3);
         for (const QString& file : files) {
             const QString text = readText(file);
             QVERIFY2(!text.isEmpty(), qPrintable(file));
-            QVERIFY2(!text.contains("http:") && !text.contains("https:") && !text.contains("//fonts."), qPrintable(file));
+            QVERIFY2(!text.contains("http:") && !text.contains("https:") && !text.contains("//fonts."),
+                     qPrintable(file));
             if (!file.endsWith(".qml")) continue;
             for (auto match = import.globalMatch(text); match.hasNext();) {
                 const QString module = match.next().captured(1);

@@ -10,8 +10,8 @@ class MovieTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->rootContext()->setContextProperty("movieUrl",
-                                                  QUrl::fromLocalFile(QDir(ULVEX_PROGRAM_DIR).filePath("mp3towav.qml")));
+        engine->rootContext()->setContextProperty(
+            "movieUrl", QUrl::fromLocalFile(QDir(ULVEX_PROGRAM_DIR).filePath("mp3towav.qml")));
         engine->rootContext()->setContextProperty("programFolder", QUrl::fromLocalFile(ULVEX_PROGRAM_DIR "/"));
     }
 };

@@ -2,9 +2,8 @@
 // leaving a "converted" WAV behind.
 #include "codec_fixtures.h"
 #include "pellux_session.h"
-
-#include <sys/mount.h>
-#include <sys/stat.h>
+#include "scoped_tmpfs.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +129,7 @@ const BadInputRow kRows[] = {
      PELLUX_WRITE_FAILED, false},
 };
 
-class BadInput : public testing::TestWithParam<BadInputRow> {};
+class BadInput : public ::testing::TestWithParam<BadInputRow> {};
 
 TEST_P(BadInput, EndsWithItsResult) {
     TempDir dir;
@@ -144,8 +143,7 @@ TEST_P(BadInput, EndsWithItsResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInput, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<BadInputRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kRows), ulvex::testing::RowName());
 
 TEST(BadInput, TruncatedSourceDecodesUpToTheCut) {
     TempDir dir;
@@ -162,13 +160,11 @@ TEST(BadInput, TruncatedSourceDecodesUpToTheCut) {
 // written stays a WAV whose header the reader accepts.
 TEST(BadInput, DiskFullInTheMiddle) {
     TempDir dir;
-    const std::string mount = dir.file("small");
-    mkdir(mount.c_str(), 0700);
-    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const testing::ScopedTmpfs small(dir.file("small"), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
     const std::string mp3 = goodMp3(dir, "song.mp3");
     PelluxSession session;
-    EXPECT_EQ(session.convert(mp3, mount + "/out.wav"), PELLUX_WRITE_FAILED);
-    umount(mount.c_str());
+    EXPECT_EQ(session.convert(mp3, small.file("out.wav")), PELLUX_WRITE_FAILED);
 }
 
 }  // namespace

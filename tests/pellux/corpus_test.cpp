@@ -43,7 +43,7 @@ const CorpusMp3 kFiles[] = {
     {"mpg123-tests/sweep.mp3", 88200},
 };
 
-class CorpusMpeg : public testing::TestWithParam<CorpusMp3> {};
+class CorpusMpeg : public ::testing::TestWithParam<CorpusMp3> {};
 
 TEST_P(CorpusMpeg, DecodesToTheLengthLibmpg123Gives) {
     const std::string corpus = corpusDir();
@@ -61,8 +61,8 @@ TEST_P(CorpusMpeg, DecodesToTheLengthLibmpg123Gives) {
     EXPECT_EQ(readWav(wav).samples.size(), GetParam().values);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorpusMpeg, testing::ValuesIn(kFiles),
-                         [](const testing::TestParamInfo<CorpusMp3>& row) {
+INSTANTIATE_TEST_SUITE_P(Files, CorpusMpeg, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<CorpusMp3>& row) {
                              std::string name = row.param.file;
                              for (auto& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

@@ -1,6 +1,7 @@
 // What the decoder library writes, against mpg123 -w and against the sources it came from.
 #include "codec_fixtures.h"
 #include "pellux_session.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ void PrintTo(const MpegRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class DecodeMatchesMpg123 : public testing::TestWithParam<MpegRow> {};
+class DecodeMatchesMpg123 : public ::testing::TestWithParam<MpegRow> {};
 
 TEST_P(DecodeMatchesMpg123, SampleForSample) {
     TempDir dir;
@@ -87,21 +88,21 @@ TEST_P(DecodeMatchesMpg123, SampleForSample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, DecodeMatchesMpg123,
-    testing::Values(MpegRow{"mpeg1_layer3_cbr_stereo", lame(44100, 2, {"-b", "320"})},
-                    MpegRow{"mpeg1_layer3_vbr_mono", lame(48000, 1, {"-V", "2"})},
-                    MpegRow{"mpeg1_layer3_32k", lame(32000, 2, {"-b", "128"})},
-                    MpegRow{"mpeg1_layer3_free_format", lame(44100, 2, {"--freeformat", "-b", "400"})},
-                    MpegRow{"mpeg2_layer3_22k", lame(22050, 2, {"-V", "4"})},
-                    MpegRow{"mpeg2_layer3_16k_mono", lame(16000, 1, {"-b", "64"})},
-                    MpegRow{"mpeg25_layer3_11k", lame(11025, 2, {"-b", "32"})},
-                    MpegRow{"mpeg25_layer3_8k_mono", lame(8000, 1, {"-b", "24"})},
-                    MpegRow{"mpeg1_layer2_stereo", mp2(44100, 2)}, MpegRow{"mpeg2_layer2_24k", mp2(24000, 1)},
-                    MpegRow{"mpeg25_layer2", synthetic(25, 2)}, MpegRow{"mpeg1_layer1", synthetic(1, 1)},
-                    MpegRow{"mpeg2_layer1", synthetic(2, 1)}, MpegRow{"mpeg25_layer1", synthetic(25, 1)}),
-    [](const testing::TestParamInfo<MpegRow>& row) { return std::string(row.param.name); });
+    ::testing::Values(MpegRow{"mpeg1_layer3_cbr_stereo", lame(44100, 2, {"-b", "320"})},
+                      MpegRow{"mpeg1_layer3_vbr_mono", lame(48000, 1, {"-V", "2"})},
+                      MpegRow{"mpeg1_layer3_32k", lame(32000, 2, {"-b", "128"})},
+                      MpegRow{"mpeg1_layer3_free_format", lame(44100, 2, {"--freeformat", "-b", "400"})},
+                      MpegRow{"mpeg2_layer3_22k", lame(22050, 2, {"-V", "4"})},
+                      MpegRow{"mpeg2_layer3_16k_mono", lame(16000, 1, {"-b", "64"})},
+                      MpegRow{"mpeg25_layer3_11k", lame(11025, 2, {"-b", "32"})},
+                      MpegRow{"mpeg25_layer3_8k_mono", lame(8000, 1, {"-b", "24"})},
+                      MpegRow{"mpeg1_layer2_stereo", mp2(44100, 2)}, MpegRow{"mpeg2_layer2_24k", mp2(24000, 1)},
+                      MpegRow{"mpeg25_layer2", synthetic(25, 2)}, MpegRow{"mpeg1_layer1", synthetic(1, 1)},
+                      MpegRow{"mpeg2_layer1", synthetic(2, 1)}, MpegRow{"mpeg25_layer1", synthetic(25, 1)}),
+    ulvex::testing::RowName());
 
 // WAV -> MP3 (LAME, which records its delay and padding) -> WAV keeps the exact sample count.
-class GaplessRoundTrip : public testing::TestWithParam<int> {};
+class GaplessRoundTrip : public ::testing::TestWithParam<int> {};
 
 TEST_P(GaplessRoundTrip, KeepsTheSampleCount) {
     TempDir dir;
@@ -113,7 +114,7 @@ TEST_P(GaplessRoundTrip, KeepsTheSampleCount) {
     EXPECT_EQ(readWav(dir.file("back.wav")).frames(), readWav(source).frames());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, GaplessRoundTrip, testing::Values(44100, 48000));
+INSTANTIATE_TEST_SUITE_P(Rates, GaplessRoundTrip, ::testing::Values(44100, 48000));
 
 TEST(Decode, CdFormatFromMonoKeepsDurationAndAddsNoImages) {
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace ulvex::fixtures {
@@ -46,15 +47,14 @@ void expectCompleteWav(const std::string& path) {
 TEST(Exports, ExactlyTheNineEntryPoints) {
     const char* library = std::getenv("ULVEX_PELLUX");
     ASSERT_NE(library, nullptr);
-    const std::string command = std::string("nm -D --defined-only '") + library + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
+    const testing::CommandResult symbols = testing::capture({"nm", "-D", "--defined-only", library});
+    ASSERT_EQ(symbols.status, 0);
     std::set<std::string> exported;
-    std::array<char, 512> line{};
-    while (fgets(line.data(), line.size(), pipe.get())) {
+    std::istringstream lines(symbols.output);
+    for (std::string line; std::getline(lines, line);) {
         char type = 0;
         std::array<char, 256> name{};
-        if (std::sscanf(line.data(), "%*s %c %255s", &type, name.data()) == 2) exported.insert(name.data());
+        if (std::sscanf(line.c_str(), "%*s %c %255s", &type, name.data()) == 2) exported.insert(name.data());
     }
     EXPECT_EQ(exported, (std::set<std::string>{"NewDecoder", "DelDecoder", "Open", "Close", "Decode", "ScanPeaks",
                                                "GetPeakLevel", "GetDone", "Cancel"}));

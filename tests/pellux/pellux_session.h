@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellux.h"
+#include "wait_until.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,12 +20,7 @@ public:
 
     // Polls until GetDone reaches 1.0; false when it does not within a minute (a hang).
     bool waitDone() const {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (GetDone(handle) < 1.0f) {
-            if (std::chrono::steady_clock::now() > giveUp) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing::waitUntil([this] { return GetDone(handle) >= 1.0f; }, std::chrono::minutes(1));
     }
 
     // Open, Decode, wait, Close: the result of Close, or a hang marker.

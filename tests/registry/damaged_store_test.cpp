@@ -2,6 +2,7 @@
 #include "fake_dialogs.h"
 #include "scratch_home.h"
 #include "store_queries.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "PRAGMA user_version = 1;");
                                 },
                                 true}),
-    [](const ::testing::TestParamInfo<DamageRow>& row) { return row.param.name; });
+    ulvex::testing::RowName());
 
 }  // namespace
 }  // namespace ulvex

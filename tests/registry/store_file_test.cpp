@@ -1,3 +1,4 @@
+#include "commands.h"
 #include "custom_registry.h"
 #include "fake_dialogs.h"
 #include "scratch_home.h"
@@ -87,16 +88,6 @@ TEST(StoreFile, AStoreThatCannotBeMadeGivesFailureResults) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 // The tables are plain enough for any SQLite tool.
 TEST(StoreFile, TheSqliteToolReadsTheTables) {
     if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 tool";
@@ -109,7 +100,7 @@ TEST(StoreFile, TheSqliteToolReadsTheTables) {
         "SELECT r.name || '|' || k.name || '|' || s.name || '|' || v.name || '|' || v.data"
         " FROM keys r JOIN keys k ON k.parent = r.id JOIN keys s ON s.parent = k.id JOIN vals v ON v.key = s.id;"
         " SELECT count(*) FROM keys WHERE parent IS NULL;";
-    EXPECT_EQ(commandOutput("sqlite3 '" + scratch.storePath() + "' \"" + query + "\""),
+    EXPECT_EQ(testing::capture({"sqlite3", scratch.storePath(), query}).output,
               "HKEY_CLASSES_ROOT|.mp3|ShellEx||handler\n7\n");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,10 +15,7 @@ namespace ulvex::testing {
 // it; afterwards the variables get their old values back and the folder goes.
 class ScratchEnvironment {
 public:
-    explicit ScratchEnvironment(const std::string& prefix) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        root_ = mkdtemp(pattern.data());
-    }
+    explicit ScratchEnvironment(const std::string& prefix) : folder_(prefix), root_(folder_.path()) {}
     ~ScratchEnvironment() {
         for (const auto& [name, value] : saved_) {
             if (value)
@@ -24,8 +23,6 @@ public:
             else
                 unsetenv(name);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     ScratchEnvironment(const ScratchEnvironment&) = delete;
     ScratchEnvironment& operator=(const ScratchEnvironment&) = delete;
@@ -38,6 +35,7 @@ public:
     }
 
 private:
+    TempDir folder_;
     std::filesystem::path root_;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };

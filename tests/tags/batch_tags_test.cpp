@@ -1,6 +1,7 @@
 // The batch hands the source's fields to the writer right after opening it, and round trips through
 // the real batch keep every mapped field: MP3 -> WAV -> MP3 -> WAV.
 #include "batch_fixture.h"
+#include "table_rows.h"
 #include "tag_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,7 @@ TEST_P(RoundTripTest, EveryMappedFieldSurvives) {
     EXPECT_EQ(sndfileFields(dir.file("again/song.wav")), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RoundTripTest, ::testing::ValuesIn(kRoundTripRows),
-                         [](const ::testing::TestParamInfo<RoundTripRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, RoundTripTest, ::testing::ValuesIn(kRoundTripRows), ulvex::testing::RowName());
 
 }  // namespace
 }  // namespace ulvex::testing

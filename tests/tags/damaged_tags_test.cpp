@@ -1,6 +1,7 @@
 // Damaged and oversized ID3v2 tags never stop a conversion: the audio comes out as from the same
 // source without tags, and whatever the tag still gives is sound text.
 #include "pellux_session.h"
+#include "table_rows.h"
 #include "tag_fixtures.h"
 #include "tag_text.h"
 
@@ -103,8 +104,7 @@ TEST_P(DamagedTagTest, AudioComesOutWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DamagedTagTest, ::testing::ValuesIn(kDamagedRows),
-                         [](const ::testing::TestParamInfo<DamagedRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedTagTest, ::testing::ValuesIn(kDamagedRows), ulvex::testing::RowName());
 
 TEST(DamagedTag, TagWithoutAudioMakesNoWav) {
     TempDir dir;

@@ -2,7 +2,9 @@
 // mapped text fields in a LIST/INFO chunk after the data, which libsndfile and ffprobe read alike,
 // and its audio is that of the same source without tags.
 #include "pellux_session.h"
+#include "table_rows.h"
 #include "tag_fixtures.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +134,7 @@ TEST_P(TaggedMpegTest, WavCarriesTheFieldsAfterTheSameAudio) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TaggedMpegTest, ::testing::ValuesIn(kTaggedRows),
-                         [](const ::testing::TestParamInfo<TaggedRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, TaggedMpegTest, ::testing::ValuesIn(kTaggedRows), ulvex::testing::RowName());
 
 TEST(TaggedMpeg, WavNamesTheConverterBesideTheFields) {
     TempDir dir;
@@ -178,8 +179,8 @@ TEST(TaggedMpeg, CancelledWavKeepsTheFields) {
     const std::string wav = dir.file("long.wav");
     ASSERT_EQ(Open(session.handle, wav.c_str(), 0, 0), PELLUX_OK);
     ASSERT_EQ(Decode(session.handle, dir.file("long.mp3").c_str(), 1.0f), PELLUX_OK);
-    while (!std::filesystem::exists(wav) || std::filesystem::file_size(wav) < 1000000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return std::filesystem::exists(wav) && std::filesystem::file_size(wav) >= 1000000; }));
     EXPECT_EQ(Cancel(session.handle), PELLUX_OK);
     EXPECT_EQ(Close(session.handle), PELLUX_OK);
 

@@ -167,7 +167,9 @@ Fields sndfileFields(const std::string& path) {
 
 Fields ffprobeFields(const std::string& path) {
     const std::string output =
-        capture({"ffprobe", "-v", "quiet", "-show_entries", "format_tags", "-of", "default=nw=1", path});
+        capture({"ffprobe", "-v", "quiet", "-show_entries", "format_tags", "-of", "default=nw=1", path},
+                ErrorOutput::captured)
+            .output;
     std::map<std::string, std::string> byKey;
     std::string* last = nullptr;
     size_t start = 0;

@@ -2,6 +2,7 @@
 // holding the mapped fields (Latin-1 text where it can, UTF-16 elsewhere), which ffprobe and
 // libsndfile read alike, and behind the tag lies exactly the MP3 of the same audio without fields.
 #include "sndfile_lame_audio_file.h"
+#include "table_rows.h"
 #include "tag_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,7 @@ TEST_P(WavInfoTest, Mp3StartsWithTheFieldsBeforeTheSameAudio) {
     EXPECT_TRUE(bytes.substr(id3v2Size(bytes)) == fixtures::readBytes(folder_->file("plain.mp3")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WavInfoTest, ::testing::ValuesIn(kInfoRows),
-                         [](const ::testing::TestParamInfo<InfoRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, WavInfoTest, ::testing::ValuesIn(kInfoRows), ulvex::testing::RowName());
 
 TEST(WavInfo, SourceWithoutSamplesGivesATaggedMp3WithoutAudio) {
     TempDir dir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
@@ -10,6 +11,7 @@
 #include "recording_window.h"
 #include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +42,19 @@ public:
     static constexpr const char* kProgramFolder = "/opt/ulvex";
 
     explicit FormFixture(ProgramVersion version = {5, 0, 0}) : version_(version) {}
-    ~FormFixture() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
-    }
 
     frmMain::Parts parts() {
-        return {movie,          dialogs,      window,
-                events,         timer,        registry,
-                globals,        newAudioFile, [this] { return std::make_unique<PelluxMp3Decoder>(events); },
-                kProgramFolder, version_};
+        return {movie,
+                dialogs,
+                window,
+                events,
+                timer,
+                registry,
+                globals,
+                newAudioFile,
+                [this] { return std::make_unique<PelluxMp3Decoder>(events, testing::pelluxLibrary); },
+                kProgramFolder,
+                version_};
     }
 
     // The format text a fresh writer shows after these settings have been applied to a fresh format.
@@ -61,12 +66,8 @@ public:
         return writer->FormatText();
     }
 
-    static std::filesystem::path makeScratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ulvex-ui-XXXXXX").string();
-        return mkdtemp(pattern.data());
-    }
-
-    std::filesystem::path scratch_ = makeScratch();
+    TempDir scratchFolder_{"ulvex-ui"};
+    std::filesystem::path scratch_ = scratchFolder_.path();
     ProgramVersion version_;
     FakeMovieHost movie;
     FakeDialogs dialogs;

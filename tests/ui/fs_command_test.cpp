@@ -1,6 +1,7 @@
 // The movie's commands, each through the dispatcher, against the recording movie host and fakes.
 #include "form_fixture.h"
 #include "settings_key.h"
+#include "table_rows.h"
 
 #include <functional>
 #include <map>
@@ -260,8 +261,7 @@ TEST_P(CommandTest, RunsItsProcedureAndWritesWhatItShows) {
     if (row.alsoCheck) row.alsoCheck(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandTest, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<CommandRow>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandTest, ::testing::ValuesIn(kRows), ulvex::testing::RowName());
 
 // Files another start hands over while a batch runs wait for the next Start.
 class HandOverTest : public FormFixture {

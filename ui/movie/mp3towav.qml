@@ -4,7 +4,7 @@ import "mp3towav"
 
 // The converter's whole screen. The program and the screen talk only through the signal fsCommand
 // and the functions setVariable/getVariable, by dotted "_root." paths, with text values.
-Rectangle {
+Movie {
     id: movie
 
     signal fsCommand(string command, string args)
@@ -18,7 +18,7 @@ Rectangle {
     }
 
     function getVariable(path) {
-        return Object.prototype.hasOwnProperty.call(variables, path) ? variables[path] : ""
+        return ({}).hasOwnProperty.call(variables, path) ? variables[path] : ""
     }
 
     // --- the variables -------------------------------------------------------------------------
@@ -133,83 +133,15 @@ Rectangle {
 
     // --- what is shown -------------------------------------------------------------------------
 
-    property string page: "files"         // files, output, wav, mp3
-    property string phase: "idle"         // idle, converting, finished
-    readonly property alias fileModel: files
-    property int selectedIndex: -1
-    property int wavSourceCount: 0
-    property bool sameFolder: true
-    property string outFolder: ""
-    property bool wavAsOriginal: false
-    property bool wavNormalize: false
-    property int wavNormalizeValue: 100
-    property int mp3Preset: 0
-    property int mp3Sampling: 7
-    property int mp3ChannelMode: 100
-    property int mp3EncoderQuality: 8
-    property int mp3CurrentBitrate: 14
-    property string bitrateText: bitrateName(14)
-    property string formatText: ""
-    property real overallRemaining: 100
-    property real currentRemaining: 100
-    property string sourcePath: ""
-    property string destPath: ""
-    property string aboutText: ""
-    property int filesAtStart: 0
-    property bool cancelled: false
-    readonly property var noSummary: ({ known: false, written: 0, kept: 0, failed: 0, folder: "" })
-    property var summary: noSummary
-
-    // The converting panel's times. Tests set their own clock; the timer only reads it.
-    property var clock: function() { return Date.now() }
-    property real startedAt: 0
-    property real now: 0
+    // The converting panel's clock ticks while a batch runs. Tests set their own clock; the timer
+    // only reads it.
     Timer {
         interval: 1000
         repeat: true
         running: movie.phase === "converting"
-        onTriggered: movie.now = movie.clock()
+        // A test puts its own clock function here.
+        onTriggered: movie.now = movie.clock()  // qmllint disable type
     }
-    // Opens a folder in the file manager; tests put a recorder here.
-    property var openExternally: function(url) { return Qt.openUrlExternally(url) }
-
-    readonly property var presetNames: [
-        "Manual settings (below)",
-        "Medium \u2013 V4, about 165 kbit/s VBR",
-        "Standard \u2013 V2, about 190 kbit/s VBR",
-        "Extreme \u2013 V0, about 245 kbit/s VBR",
-        "Insane \u2013 320 kbit/s CBR",
-        "Voice \u2013 56 kbit/s, mono"
-    ]
-    readonly property var samplingNames: ["8 000 Hz", "11 025 Hz", "12 000 Hz", "16 000 Hz", "22 050 Hz",
-                                          "24 000 Hz", "32 000 Hz", "44 100 Hz", "48 000 Hz"]
-    readonly property var samplingRates: [8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000]
-    readonly property var bitrates: [8, 16, 24, 32, 48, 56, 64, 96, 112, 128, 160, 192, 224, 256, 320]
-    // What the manual settings write: an MP3 file below 16 kHz carries at most 64 kbit/s, below
-    // 32 kHz at most 160, from 32 kHz on at least 32; the encoder takes the nearest it can.
-    // 0 when the chosen bitrate is written as it is (or the choice names no rate or bitrate).
-    readonly property int substitutedBitrate: writtenBitrate(mp3Sampling, mp3CurrentBitrate)
-    function writtenBitrate(samplingIndex, bitrateIndex) {
-        const hz = samplingRates[samplingIndex]
-        const kbps = bitrates[bitrateIndex]
-        if (hz === undefined || kbps === undefined) return 0
-        const written = hz < 16000 ? Math.min(kbps, 64) : hz < 32000 ? Math.min(kbps, 160) : Math.max(kbps, 32)
-        return written === kbps ? 0 : written
-    }
-    // The channel-mode values in the order of the choices; any other non-zero value is joint stereo.
-    readonly property var channelModes: [0, 1, 2, 3]
-    readonly property var channelNames: ["Mono", "Stereo", "Joint stereo", "Dual channel"]
-    readonly property var qualityNames: ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"]
-
-    function bitrateName(index) {
-        return index >= 0 && index < bitrates.length ? String(bitrates[index]) : "\u2014"
-    }
-    function channelChoice(mode) {
-        const i = channelModes.indexOf(mode)
-        return i >= 0 ? i : channelModes.indexOf(2)
-    }
-
-    ListModel { id: files }
 
     function describe(path) {
         const cut = path.lastIndexOf("/")
@@ -232,9 +164,9 @@ Rectangle {
         const entries = count > 0 && text !== "" ? text.split("|") : []
         const keep = selectedIndex
         const rows = entries.map(describe)
-        const grew = rows.length > files.count
-        files.clear()
-        files.append(rows)   // one insertion, however long the list
+        const grew = rows.length > fileModel.count
+        fileModel.clear()
+        fileModel.append(rows)   // one insertion, however long the list
         wavSourceCount = rows.filter(row => row.targetKind === "MP3").length
         cancelled = false
         select(keep < 0 ? 0 : keep)
@@ -243,14 +175,14 @@ Rectangle {
     }
 
     function clearShownList() {
-        files.clear()
+        fileModel.clear()
         wavSourceCount = 0
         cancelled = false
         select(-1)
     }
 
     function select(index) {
-        selectedIndex = files.count === 0 ? -1 : Math.max(0, Math.min(files.count - 1, index))
+        selectedIndex = fileModel.count === 0 ? -1 : Math.max(0, Math.min(fileModel.count - 1, index))
         store(paths.currItem, selectedIndex)
     }
 
@@ -268,7 +200,7 @@ Rectangle {
         raise("removefile")   // "_root.currItem" holds the selection already
     }
     function removeAll() {
-        if (!idle || files.count === 0) return
+        if (!idle || fileModel.count === 0) return
         raise("removeall")
     }
 
@@ -349,10 +281,11 @@ Rectangle {
     // The screen changes before the command goes out: the program may run the whole batch, and
     // write its end, before the command returns.
     function startConversion() {
-        if (!idle || files.count === 0) return
-        filesAtStart = files.count
+        if (!idle || fileModel.count === 0) return
+        filesAtStart = fileModel.count
         summary = noSummary
-        startedAt = clock()
+        // A test puts its own clock function here.
+        startedAt = clock()  // qmllint disable type
         now = startedAt
         overallRemaining = 100
         currentRemaining = 100
@@ -437,14 +370,18 @@ Rectangle {
                     { key: "wav", title: "WAV" },
                     { key: "mp3", title: "MP3" }
                 ]
+                // Qt 6.4 counts a delegate's use of this file's ids as unqualified.
+                // qmllint disable unqualified
                 PageTab {
+                    id: tab
                     required property var modelData
-                    objectName: modelData.key + "Tab"
-                    text: modelData.title
-                    badge: modelData.key === "files" && files.count > 0 ? String(files.count) : ""
-                    current: movie.page === modelData.key
-                    onClicked: movie.page = modelData.key
+                    objectName: tab.modelData.key + "Tab"
+                    text: tab.modelData.title
+                    badge: tab.modelData.key === "files" && movie.fileModel.count > 0 ? String(movie.fileModel.count) : ""
+                    current: movie.page === tab.modelData.key
+                    onClicked: movie.page = tab.modelData.key
                 }
+                // qmllint enable unqualified
             }
         }
 
@@ -484,15 +421,16 @@ Rectangle {
                 font.pixelSize: Theme.smallSize + 1
                 color: Theme.textOnGround
                 text: movie.cancelled ? "Conversion cancelled. Files already written stay on disk."
-                    : files.count === 0 ? "Add files to convert."
-                    : (files.count === 1 ? "1 file" : files.count + " files") + ": "
-                      + [files.count - movie.wavSourceCount > 0 ? (files.count - movie.wavSourceCount) + " to WAV" : "",
-                         movie.wavSourceCount > 0 ? movie.wavSourceCount + " to MP3" : ""].filter(s => s !== "").join(", ")
+                    : movie.fileModel.count === 0 ? "Add files to convert."
+                    : (movie.fileModel.count === 1 ? "1 file" : movie.fileModel.count + " files") + ": "
+                      + [movie.fileModel.count - movie.wavSourceCount > 0 ? (movie.fileModel.count - movie.wavSourceCount) + " to WAV" : "",
+                         // An array literal is no QVariantList.
+                         movie.wavSourceCount > 0 ? movie.wavSourceCount + " to MP3" : ""].filter(s => s !== "").join(", ")  // qmllint disable type
             }
             ActionButton {
                 objectName: "startButton"
                 primary: true
-                enabled: files.count > 0
+                enabled: movie.fileModel.count > 0
                 text: "Start converting"
                 onClicked: movie.startConversion()
             }

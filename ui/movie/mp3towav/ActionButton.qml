@@ -23,7 +23,8 @@ Button {
     // Disabled while it has the keyboard (Remove all, once the list is empty), the button would
     // leave the keyboard with the bare window, and Tab, Ctrl+O and F1 would stop working: the
     // next control takes it, once the change under way has finished.
-    onEnabledChanged: if (!enabled && focus) Qt.callLater(passKeyboardOn)
+    // Qt 6.4 sees Qt.callLater as a plain value.
+    onEnabledChanged: if (!enabled && focus) Qt.callLater(passKeyboardOn)  // qmllint disable type
     function passKeyboardOn() {
         if (enabled || Window.activeFocusItem !== Window.contentItem) return
         const next = nextItemInFocusChain(true)

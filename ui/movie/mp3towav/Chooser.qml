@@ -59,23 +59,28 @@ ComboBox {
         FocusRing { visible: control.visualFocus }
     }
 
+    // Qt 6.4 counts a delegate's use of this file's ids as unqualified.
+    // qmllint disable unqualified
     delegate: ItemDelegate {
+        id: choice
         required property int index
         required property var modelData
         width: control.width
         height: 28
-        highlighted: control.highlightedIndex === index
+        highlighted: control.highlightedIndex === choice.index
         contentItem: Text {
-            text: modelData[control.textRole] !== undefined ? modelData[control.textRole] : modelData
+            text: choice.modelData[control.textRole] !== undefined ? choice.modelData[control.textRole] : choice.modelData
             font.family: Theme.fontFamily
             font.pixelSize: Theme.textSize
-            font.bold: index === control.currentIndex
+            font.bold: choice.index === control.currentIndex
             color: Theme.text
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
-        background: Rectangle { color: highlighted ? Theme.selection : "white" }
+        background: Rectangle { color: choice.highlighted ? Theme.selection : "white" }
     }
+
+    // qmllint enable unqualified
 
     popup: Popup {
         y: control.height + 2

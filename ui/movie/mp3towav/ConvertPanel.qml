@@ -5,7 +5,7 @@ import "."
 // The batch as it runs (the file being converted, two bars, Cancel) and the finished state (OK).
 Rectangle {
     id: panel
-    required property Item movie
+    required property Movie movie
     readonly property bool finished: movie.phase === "finished"
 
     color: Theme.card

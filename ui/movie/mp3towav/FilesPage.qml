@@ -6,7 +6,7 @@ import "."
 // The file list: one row per file, the name first and its folder under it; Add, Remove, Remove all.
 Item {
     id: page
-    required property Item movie
+    required property Movie movie
 
     ColumnLayout {
         anchors.fill: parent
@@ -66,7 +66,8 @@ Item {
                     required property string folder
                     required property string sourceKind
                     required property string targetKind
-                    readonly property bool selected: index === page.movie.selectedIndex
+                    // Qt 6.4 counts a delegate's use of this file's ids as unqualified.
+                    readonly property bool selected: row.index === page.movie.selectedIndex  // qmllint disable unqualified
 
                     width: ListView.view.width
                     height: 44

@@ -7,7 +7,8 @@ Rectangle {
     property real gap: 3
     anchors.fill: parent
     anchors.margins: -gap
-    radius: (target && target.radius !== undefined ? target.radius : 4) + gap
+    // Any item can be the target; a rounded one's radius is followed.
+    radius: (target && target.radius !== undefined ? target.radius : 4) + gap  // qmllint disable type
     color: "transparent"
     border.width: 2
     border.color: Theme.focus

@@ -5,7 +5,7 @@ import "."
 // How MP3 files made from WAV files are encoded: a preset, or the manual settings below it.
 Item {
     id: page
-    required property Item movie
+    required property Movie movie
 
     ColumnLayout {
         anchors.fill: parent

@@ -5,7 +5,7 @@ import "."
 // Where converted files go: next to each source, or into one chosen folder.
 Item {
     id: page
-    required property Item movie
+    required property Movie movie
 
     ColumnLayout {
         anchors.fill: parent

@@ -19,6 +19,9 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    // The badge's width follows its text through an id, which makes the content item immediate:
+    // a tab shows it at once anyway.
+    // qmllint disable deferred-property-id
     contentItem: Row {
         spacing: 6
         Text {

@@ -5,7 +5,7 @@ import "."
 // How WAV files made from MPEG audio are written.
 Item {
     id: page
-    required property Item movie
+    required property Movie movie
 
     ColumnLayout {
         anchors.fill: parent

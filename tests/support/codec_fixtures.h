@@ -1,29 +1,18 @@
 #pragma once
 
+#include "commands.h"
+#include "temp_dir.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Fixtures for the codec tests: a scratch folder, audio made by the command-line tools (sox, lame,
-// ffmpeg, mpg123) and WAV contents read back through libsndfile.
+// Fixtures for the codec tests: audio made by the command-line tools (sox, lame, ffmpeg, mpg123)
+// and WAV contents read back through libsndfile, in scratch folders.
 namespace ulvex::fixtures {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Runs a program with arguments (no shell involved in their meaning); true when it exits with 0.
-bool run(const std::vector<std::string>& argv);
+using testing::run;
+using testing::TempDir;
 
 // A music-like test signal: two sweeping tones with a tremolo, -3 dBFS.
 void makeMusic(const std::string& wav, int rate, int channels, double seconds);
