@@ -17,12 +17,14 @@ public:
     // By name: the way the program speaks to the movie.
     void SetVariable(MovieVariable variable, const std::string& value) { SetVariable(variable.text(), value); }
     std::string GetVariable(MovieVariable variable) { return GetVariable(variable.text()); }
-    // By path text: what the hosts implement. The batch driver still calls these until its rewrite
-    // lands; then they become protected, and only a declared name compiles.
+    virtual void setCommandHandler(CommandHandler handler) = 0;
+
+protected:
+    // By path text: what the hosts implement. Protected, so that the program can only name a
+    // declared variable; a mistyped path does not compile.
     virtual void SetVariable(const std::string& path, const std::string& value) = 0;
     // "" for a variable never set.
     virtual std::string GetVariable(const std::string& path) = 0;
-    virtual void setCommandHandler(CommandHandler handler) = 0;
 };
 
 }  // namespace ulvex

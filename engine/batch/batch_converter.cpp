@@ -2,6 +2,7 @@
 
 #include "batch_messages.h"
 #include "file_system.h"
+#include "movie_variables.h"
 #include "output_path.h"
 #include "product_names.h"
 #include "progress_math.h"
@@ -16,14 +17,9 @@ namespace ulvex {
 
 namespace {
 
-const std::string kComplete = "_root.conversionComplete";
-// Movie contract: written just before kComplete, "written=N;kept=N;failed=N;folder=PATH", the folder
-// last and unescaped (a path may hold ';' and '='). Nothing else is written at the end of a batch.
-const std::string kSummary = "_root.conversionSummary";
-const std::string kOverallBar = "_root.global_mc.conversion_mc.overallProgress.reveal_mc._yscale";
-const std::string kCurrentBar = "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale";
-const std::string kSource = "_root.global_mc.conversion_mc.source";
-const std::string kDest = "_root.global_mc.conversion_mc.dest";
+// The summary (movie_variables.h says its form) comes just before the completion; nothing else is
+// written at the end of a batch.
+using Var = MovieVariables;
 
 // Unwinds whatever procedure of the batch is on the stack once finishOutput has run.
 struct BatchEnded {};
@@ -230,8 +226,8 @@ BatchConverter::Next BatchConverter::convertItem() {
         // Outputs beside their sources: the folder of the last item's.
         const std::string folder =
             settings_.mainDecodeInSameFolder ? fs::parentFolderName(targetPath_) : settings_.mainDecodePath;
-        movie_.SetVariable(kSummary, tally_.summaryText(folder));
-        movie_.SetVariable(kComplete, "true");
+        movie_.SetVariable(Var::conversionSummary, tally_.summaryText(folder));
+        movie_.SetVariable(Var::conversionComplete, "true");
         return true;
     };
     if (listDone()) return Next::stop;
@@ -249,10 +245,11 @@ BatchConverter::Next BatchConverter::convertItem() {
 
 void BatchConverter::showProgress(int16_t percent) {
     yieldToEvents(6);
-    movie_.SetVariable(kOverallBar, decimalText(100.0 - overallPercent(currentIndex_, list_.Count(), percent)));
-    movie_.SetVariable(kCurrentBar, std::to_string(100 - percent));
-    movie_.SetVariable(kSource, sourcePath_);
-    movie_.SetVariable(kDest, targetPath_);
+    movie_.SetVariable(Var::overallProgress,
+                       decimalText(100.0 - overallPercent(currentIndex_, list_.Count(), percent)));
+    movie_.SetVariable(Var::currentProgress, std::to_string(100 - percent));
+    movie_.SetVariable(Var::source, sourcePath_);
+    movie_.SetVariable(Var::dest, targetPath_);
 }
 
 void BatchConverter::updateTimer_Timer() {

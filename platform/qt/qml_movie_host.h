@@ -18,14 +18,15 @@ public:
     // keeps it); the host is unbound then.
     QString attach(QObject* root);
 
-    void SetVariable(const std::string& path, const std::string& value) override;
-    std::string GetVariable(const std::string& path) override;
     void setCommandHandler(CommandHandler handler) override;
 
 private slots:
     void onFsCommand(const QString& command, const QString& args);
 
 private:
+    void SetVariable(const std::string& path, const std::string& value) override;
+    std::string GetVariable(const std::string& path) override;
+
     QPointer<QObject> root_;  // the view owns it; a reloaded movie leaves the host unbound
     QMetaMethod setVariable_;
     QMetaMethod getVariable_;

@@ -91,9 +91,9 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
 
         MovieHost& movie = window.movie();
-        QCOMPARE(movie.GetVariable("_root.never.set"), std::string());
-        movie.SetVariable("_root.mainOutPath", "/home/ülvex/Out | put");
-        QCOMPARE(movie.GetVariable("_root.mainOutPath"), std::string("/home/ülvex/Out | put"));
+        QCOMPARE(movie.GetVariable(MovieVariables::conversionSummary), std::string());  // never set
+        movie.SetVariable(MovieVariables::mainOutPath, "/home/ülvex/Out | put");
+        QCOMPARE(movie.GetVariable(MovieVariables::mainOutPath), std::string("/home/ülvex/Out | put"));
 
         std::vector<std::pair<std::string, std::string>> received;
         movie.setCommandHandler([&](const std::string& c, const std::string& a) { received.emplace_back(c, a); });
