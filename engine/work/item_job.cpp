@@ -44,7 +44,12 @@ std::vector<ItemFailure> decodeMpeg(const std::string& source, const std::string
         const float gain =
             settings.wavNormalize ? normalisationGain(decoder, source, settings.wavNormalizeValue) : 1.0f;
         decoder.Decode(source, gain);
-        for (float done = decoder.GetDone(); done < 1.0f; done = decoder.GetDone()) progress.setDone(done);
+        // GetDone lets the loop run, which is where a cancel leaves.
+        for (;;) {
+            const float done = decoder.GetDone();
+            if (done >= 1.0f) break;
+            progress.setDone(done);
+        }
         const int32_t result = decoder.CloseFile();
         if (result < 0) return {{-result, decodeFailureText(result, source, output)}};
     } catch (const Cancelled&) {
@@ -103,7 +108,7 @@ ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSett
     : kind_(kind),
       source_(std::move(source)),
       target_(std::move(target)),
-      settings_(std::move(settings)),
+      settings_(settings),
       converter_(std::move(converter)) {}
 
 ItemJob::~ItemJob() = default;
