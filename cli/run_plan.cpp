@@ -1,9 +1,9 @@
 #include "run_plan.h"
 
+#include "command_line.h"
 #include "output_path.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -15,23 +15,6 @@ namespace ulvex::cli {
 namespace stdfs = std::filesystem;
 
 namespace {
-
-constexpr std::array<const char*, 4> kMpegExtensions{".mp1", ".mp2", ".mp3", ".mpg"};
-
-std::string lowerExtension(const stdfs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
-bool isMpeg(const stdfs::path& path) {
-    const std::string ext = lowerExtension(path);
-    return std::any_of(kMpegExtensions.begin(), kMpegExtensions.end(), [&](const char* e) { return ext == e; });
-}
-
-bool isAudio(const stdfs::path& path) {
-    return isWavItem(path.string()) || isMpeg(path);
-}
 
 // The same file whichever way it was named: links and "..", "." resolved as far as the path exists.
 std::string identity(const std::string& path) {
@@ -61,7 +44,7 @@ void walk(const stdfs::path& folder, const std::optional<std::string>& outputDir
             return;
         }
         std::error_code ignored;
-        if (it->is_regular_file(ignored) && isAudio(it->path())) files.push_back(it->path());
+        if (it->is_regular_file(ignored) && convertibleByExtension(it->path().string())) files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     for (const stdfs::path& file : files) {
@@ -126,7 +109,7 @@ std::vector<PlannedItem> planRun(const RunOptions& options) {
             item.settings.mainDecodePath = f.outputFolder;
         }
         item.toMp3 = isWavItem(f.source);
-        if (!item.toMp3 && !isMpeg(f.source)) {
+        if (!convertibleByExtension(f.source)) {
             item.step = PlannedItem::Step::failed;
             item.reason = "the extension does not say it is WAV or MPEG audio (.wav .mp1 .mp2 .mp3 .mpg)";
             items.push_back(item);
