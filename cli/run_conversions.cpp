@@ -20,11 +20,11 @@ namespace {
 
 using Step = PlannedItem::Step;
 
-std::string failureText(const std::vector<work::ItemFailure>& failures) {
+std::string failureText(const std::vector<ConversionError>& failures) {
     std::string text;
-    for (const work::ItemFailure& f : failures) {
+    for (const ConversionError& f : failures) {
         if (!text.empty()) text += "; ";
-        text += f.description.empty() ? "error " + std::to_string(f.number) : f.description;
+        text += f.description.empty() ? "error " + std::to_string(shownNumber(f)) : f.description;
     }
     return text;
 }

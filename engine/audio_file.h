@@ -1,24 +1,31 @@
 #pragma once
 
+#include "conversion_error.h"
+
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ulvex {
 
 class Mp3Format;
 
-// A failure of an audio-file operation: a number and a description, as the WAV-to-MP3
-// conversion reports them to the user.
+// A failure thrown through the engine's interfaces: the audio-file library's, or the converter's own
+// while a conversion runs (a decoder library that cannot be loaded, a WAV with no channels, ...).
 class AudioError : public std::runtime_error {
 public:
-    AudioError(int32_t number, const std::string& description) : std::runtime_error(description), number_(number) {}
-    int32_t number() const { return number_; }
+    explicit AudioError(ConversionError error) : std::runtime_error(error.description), error_(std::move(error)) {}
+    AudioError(AudioErrorNumber code, const std::string& description)
+        : AudioError(ConversionError{ErrorSource::audioFile, code, description}) {}
+    AudioError(ConverterErrorNumber code, const std::string& description)
+        : AudioError(ConversionError{ErrorSource::converter, code, description}) {}
+    const ConversionError& error() const { return error_; }
 
 private:
-    int32_t number_;
+    ConversionError error_;
 };
 
 // The audio-file object: reads WAV files and writes MP3 files. Operations that fail throw AudioError.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion_error.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,9 +23,9 @@ enum DecoderResult : int32_t {
 
 // A sentence for the user, for a DecoderResult.
 std::string decoderErrorText(int32_t result);
-// The sentence followed by the file it concerns: the WAV target for a WAV that cannot be created
-// or written, the MPEG source otherwise.
-std::string decodeFailureText(int32_t result, const std::string& source, const std::string& target);
+// The failure of a decode that ended with result: the sentence followed by the file it concerns,
+// the WAV target for a WAV that cannot be created or written, the MPEG source otherwise.
+ConversionError decodeFailure(int32_t result, const std::string& source, const std::string& target);
 
 // The converter's view of the MPEG decoder: one instance serves every item of a batch.
 // Every operation may throw AudioError when the decoder library cannot be loaded (its path and the

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         reader.CloseAudio();
         writer.CloseAudio();
     } catch (const ulvex::AudioError& error) {
-        std::fprintf(stderr, "encoding failed: %d %s\n", error.number(), error.what());
+        std::fprintf(stderr, "encoding failed: %d %s\n", ulvex::shownNumber(error.error()), error.what());
         return 1;
     }
     return 0;

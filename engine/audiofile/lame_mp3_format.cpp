@@ -1,7 +1,7 @@
 #include "lame_mp3_format.h"
 
-#include "audio_error_numbers.h"
 #include "audio_file.h"
+#include "conversion_error.h"
 
 #include <lame/lame.h>
 

@@ -1,7 +1,7 @@
 #include "lame_writer.h"
 
-#include "audio_error_numbers.h"
 #include "audio_file.h"
+#include "conversion_error.h"
 #include "lame_id3_tag.h"
 
 #include <lame/lame.h>

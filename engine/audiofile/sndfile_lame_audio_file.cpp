@@ -1,6 +1,6 @@
 #include "sndfile_lame_audio_file.h"
 
-#include "audio_error_numbers.h"
+#include "conversion_error.h"
 #include "lame_mp3_format.h"
 
 namespace ulvex {

@@ -1,7 +1,7 @@
 #include "sndfile_reader.h"
 
-#include "audio_error_numbers.h"
 #include "audio_file.h"
+#include "conversion_error.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>

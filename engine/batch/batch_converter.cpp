@@ -156,16 +156,16 @@ bool BatchConverter::nameOutput(work::ItemJob& job) {
             rememberWritten(targetPath_);
             return true;
         }
-        reportError(kProtectedTargetError, targetAppeared(targetPath_));
+        reportError({ErrorSource::converter, kFileAlreadyExistsError, targetAppeared(targetPath_)});
     } catch (const std::system_error& error) {
-        reportError(kOutputNotNamedError, error.what());
+        reportError({ErrorSource::converter, kFileAccessError, error.what()});
     }
     return false;
 }
 
 void BatchConverter::endJobItem() {
     const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
-    const std::vector<work::ItemFailure> failures = job->failures();
+    const std::vector<ConversionError> failures = job->failures();
     if (failures.empty() && nameOutput(*job)) {
         ++tally_.written;
         showProgress(100);
@@ -173,7 +173,7 @@ void BatchConverter::endJobItem() {
     } else {
         ++tally_.failed;
         updateTimer_.setEnabled(false);
-        for (const auto& failure : failures) reportError(failure.number, failure.description);
+        for (const auto& failure : failures) reportError(failure);
     }
     advanceToNextFile();
 }
@@ -290,7 +290,7 @@ void BatchConverter::endDecodedItem() {
         ++tally_.failed;
         // The WAV of a source that failed part-way is no conversion: it does not stay.
         if (result <= kDecoderReadFailed) std::remove(targetPath_.c_str());
-        reportError(-result, decodeFailureText(result, sourcePath_, targetPath_));
+        reportError(decodeFailure(result, sourcePath_, targetPath_));
     } else {
         ++tally_.written;
         rememberWritten(targetPath_);
@@ -319,8 +319,8 @@ bool BatchConverter::askOverwrite(const std::string& target) {
     return answer == MessageAnswer::Yes;
 }
 
-void BatchConverter::reportError(int32_t number, const std::string& description) {
-    tell(errorReport(number, description));
+void BatchConverter::reportError(const ConversionError& error) {
+    tell(errorReport(error));
 }
 
 void BatchConverter::throwIfEnded() const {

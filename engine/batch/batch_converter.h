@@ -104,7 +104,7 @@ private:
     void yieldToEvents(int times);
     void tell(const std::string& text);
     bool askOverwrite(const std::string& target);
-    void reportError(int32_t number, const std::string& description);
+    void reportError(const ConversionError& error);
     void throwIfEnded() const;
 
     const FileList& list_;

@@ -10,8 +10,8 @@ std::string overwriteQuestion(const std::string& target) {
     return "This file " + target + " exits. Do you want to overwrite it ??";
 }
 
-std::string errorReport(int32_t number, const std::string& description) {
-    return "Erro No" + std::to_string(number) + "occured. Error Description " + description;
+std::string errorReport(const ConversionError& error) {
+    return "Erro No" + std::to_string(shownNumber(error)) + "occured. Error Description " + error.description;
 }
 
 std::string targetIsListedSource(const std::string& target) {

@@ -17,7 +17,7 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
     }
     if (const auto why = protectedTarget(targetPath_)) {
         ++tally_.failed;
-        reportError(kProtectedTargetError, *why);
+        reportError({ErrorSource::converter, kFileAlreadyExistsError, *why});
         return Next::advance;
     }
     const bool targetExists = fs::fileExists(targetPath_);
@@ -47,7 +47,7 @@ BatchConverter::Next BatchConverter::convertMp3ToWav(const std::string& source) 
         mp3.Decode(sourcePath_, gain);
     } catch (const AudioError& error) {
         ++tally_.failed;
-        reportError(error.number(), error.what());
+        reportError(error.error());
         return Next::advance;
     }
     updateTimer_.setEnabled(true);

@@ -23,7 +23,7 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
         }
         if (const auto why = protectedTarget(targetPath_)) {
             ++tally_.failed;
-            reportError(kProtectedTargetError, *why);
+            reportError({ErrorSource::converter, kFileAlreadyExistsError, *why});
             return finishWavItem();
         }
         const bool targetExists = fs::fileExists(targetPath_);
@@ -39,7 +39,7 @@ BatchConverter::Next BatchConverter::convertWavToMp3(const std::string& source) 
         failure = work::outOfMemoryError();
     }
     ++tally_.failed;
-    reportError(failure->number(), failure->what());
+    reportError(failure->error());
     return finishWavItem();
 }
 
@@ -79,12 +79,12 @@ BatchConverter::Next BatchConverter::convertWavJob() {
         if (!block || block->last) {
             const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
             job->wait();
-            const std::vector<work::ItemFailure> failures = job->failures();
+            const std::vector<ConversionError> failures = job->failures();
             if (failures.empty() && nameOutput(*job))
                 ++tally_.written;
             else
                 ++tally_.failed;
-            for (const auto& failure : failures) reportError(failure.number, failure.description);
+            for (const auto& failure : failures) reportError(failure);
             return Next::advance;
         }
         if (cancelRequested_) {
@@ -113,7 +113,7 @@ BatchConverter::Next BatchConverter::finishWrittenWavItem() {
 
 bool BatchConverter::closeWavItem() {
     const std::optional<AudioError> failure = closeWavObjects();
-    if (failure) reportError(failure->number(), failure->what());
+    if (failure) reportError(failure->error());
     return !failure;
 }
 

@@ -30,9 +30,9 @@ std::string decoderErrorText(int32_t result) {
     }
 }
 
-std::string decodeFailureText(int32_t result, const std::string& source, const std::string& target) {
+ConversionError decodeFailure(int32_t result, const std::string& source, const std::string& target) {
     const bool aboutTarget = result == kDecoderOutputUnwritable || result == kDecoderWriteFailed;
-    return decoderErrorText(result) + ": " + (aboutTarget ? target : source);
+    return {ErrorSource::decoder, result, decoderErrorText(result) + ": " + (aboutTarget ? target : source)};
 }
 
 }  // namespace ulvex

@@ -16,8 +16,8 @@ void bind(void* library, const std::string& path, const char* name, Function& ta
     dlerror();
     void* symbol = dlsym(library, name);
     if (const char* reason = dlerror(); reason || !symbol)
-        throw AudioError(PelluxMp3Decoder::kEntryPointMissing, "The decoder library " + path + " has no entry point " +
-                                                                   name + ": " + (reason ? reason : "it is null"));
+        throw AudioError(kEntryPointMissingError, "The decoder library " + path + " has no entry point " + name + ": " +
+                                                      (reason ? reason : "it is null"));
     target = reinterpret_cast<Function>(symbol);
 }
 
@@ -32,7 +32,7 @@ const PelluxMp3Decoder::EntryPoints& bindPelluxLibrary(const std::string& path) 
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
-        throw AudioError(PelluxMp3Decoder::kLibraryNotLoaded,
+        throw AudioError(kLibraryNotLoadedError,
                          "The decoder library " + path + " cannot be loaded: " + (reason ? reason : "unknown reason"));
     }
     PelluxMp3Decoder::EntryPoints entries{};

@@ -33,7 +33,7 @@ std::string PelluxMp3Decoder::defaultLibraryPath() {
 PelluxMp3Decoder::PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPath)
     : loop_(loop), library_(&bindPelluxLibrary(libraryPath)), handle_(library_->NewDecoder()) {
     if (handle_ <= 0)
-        throw AudioError(kLibraryNotLoaded, "The decoder library " + libraryPath + " cannot create a decoder.");
+        throw AudioError(kLibraryNotLoadedError, "The decoder library " + libraryPath + " cannot create a decoder.");
 }
 
 PelluxMp3Decoder::~PelluxMp3Decoder() {

@@ -12,10 +12,6 @@ namespace ulvex {
 // dlopen/dlsym when the object is created.
 class PelluxMp3Decoder final : public Mp3Decoder {
 public:
-    // AudioError numbers when the library cannot be used (the numbers the Windows loader gives).
-    static constexpr int32_t kLibraryNotLoaded = 48;
-    static constexpr int32_t kEntryPointMissing = 453;
-
     // Binds the library and creates a decoder instance; throws AudioError naming the library's
     // path and the loader's reason when it cannot.
     explicit PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPath = defaultLibraryPath());

@@ -25,19 +25,19 @@ float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t 
 }
 
 AudioError overflowError() {
-    return AudioError(6, "Overflow");
+    return AudioError(kOverflowError, "Overflow");
 }
 AudioError outOfMemoryError() {
-    return AudioError(7, "Out of memory");
+    return AudioError(kOutOfMemoryError, "Out of memory");
 }
 AudioError divisionByZeroError() {
-    return AudioError(11, "Division by zero");
+    return AudioError(kDivisionByZeroError, "Division by zero");
 }
 
 WavBlockCopy::WavBlockCopy(AudioFile& read, AudioFile& write, const std::string& source, const std::string& output)
     : read_(read), write_(write) {
     read_.OpenForReading(source, 0, 1);
-    if (read_.OpenStatus() < 0) throw AudioError(0, "");
+    if (read_.OpenStatus() < 0) throw AudioError(kNoErrorNumber, "");
     const int64_t length = read_.SampleCount();
     const int32_t channels = read_.ChannelCount();
     if (channels < std::numeric_limits<int16_t>::min() || channels > std::numeric_limits<int16_t>::max())

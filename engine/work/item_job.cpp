@@ -32,8 +32,8 @@ private:
     const ItemProgress& progress_;
 };
 
-std::vector<ItemFailure> decodeMpeg(const std::string& source, const std::string& output, const ItemSettings& settings,
-                                    ItemProgress& progress) {
+std::vector<ConversionError> decodeMpeg(const std::string& source, const std::string& output,
+                                        const ItemSettings& settings, ItemProgress& progress) {
     WorkerLoop loop(progress);
     try {
         PelluxMp3Decoder decoder(loop);
@@ -51,23 +51,23 @@ std::vector<ItemFailure> decodeMpeg(const std::string& source, const std::string
             progress.setDone(done);
         }
         const int32_t result = decoder.CloseFile();
-        if (result < 0) return {{-result, decodeFailureText(result, source, output)}};
+        if (result < 0) return {decodeFailure(result, source, output)};
     } catch (const Cancelled&) {
         // The decoder's destructor has stopped its thread.
     } catch (const AudioError& error) {
-        return {{error.number(), error.what()}};
+        return {error.error()};
     }
     return {};
 }
 
-std::vector<ItemFailure> encodeWav(const std::string& source, const std::string& output, const ItemSettings& settings,
-                                   ItemProgress& progress,
-                                   const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+std::vector<ConversionError> encodeWav(const std::string& source, const std::string& output,
+                                       const ItemSettings& settings, ItemProgress& progress,
+                                       const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
     SndfileLameAudioFile read;
     SndfileLameAudioFile write;
     LameMp3Format format(settings.mp3);
-    std::vector<ItemFailure> failures;
-    const auto report = [&failures](const AudioError& error) { failures.push_back({error.number(), error.what()}); };
+    std::vector<ConversionError> failures;
+    const auto report = [&failures](const AudioError& error) { failures.push_back(error.error()); };
     try {
         write.setMp3Format(&format);
         WavBlockCopy copy(read, write, source, output);
@@ -97,9 +97,9 @@ std::vector<ItemFailure> encodeWav(const std::string& source, const std::string&
 
 }  // namespace
 
-std::vector<ItemFailure> convertItem(ItemKind kind, const std::string& source, const std::string& output,
-                                     const ItemSettings& settings, ItemProgress& progress,
-                                     const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+std::vector<ConversionError> convertItem(ItemKind kind, const std::string& source, const std::string& output,
+                                         const ItemSettings& settings, ItemProgress& progress,
+                                         const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
     return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, settings, progress)
                                        : encodeWav(source, output, settings, progress, onBlock);
 }
@@ -130,7 +130,7 @@ void ItemJob::run() {
         const std::filesystem::path target(target_);
         path = (target.parent_path() / ("." + target.filename().string() + ".ulvex-unwritable")).string();
     }
-    std::vector<ItemFailure> failures =
+    std::vector<ConversionError> failures =
         converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
             const std::lock_guard lock(mutex_);
             blocks_.push_back(block);
@@ -138,7 +138,7 @@ void ItemJob::run() {
         });
     if (!output) ::unlink(path.c_str());
     // The report names the file the user knows of, not the temporary one.
-    for (ItemFailure& failure : failures)
+    for (ConversionError& failure : failures)
         for (size_t at = failure.description.find(path); at != std::string::npos;
              at = failure.description.find(path, at + target_.size()))
             failure.description.replace(at, path.size(), target_);
@@ -187,7 +187,7 @@ std::optional<WavBlockCopy::Block> ItemJob::waitForBlock(size_t index) const {
     return std::nullopt;
 }
 
-std::vector<ItemFailure> ItemJob::failures() const {
+std::vector<ConversionError> ItemJob::failures() const {
     const std::lock_guard lock(mutex_);
     return failures_;
 }

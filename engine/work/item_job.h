@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion_error.h"
 #include "conversion_steps.h"
 #include "lame_mp3_format.h"
 #include "temporary_output.h"
@@ -29,13 +30,6 @@ struct ItemSettings {
     bool operator==(const ItemSettings&) const = default;
 };
 
-// A failure as the user is told of it: a number and a description.
-struct ItemFailure {
-    int32_t number = 0;
-    std::string description;
-    bool operator==(const ItemFailure&) const = default;
-};
-
 // How far one conversion has got; written by the converting thread, read by any other.
 class ItemProgress {
 public:
@@ -58,16 +52,16 @@ private:
 // Returns the failures to report in order (a failure, then one closing the files; usually none); a
 // cancelled conversion returns none and leaves the output incomplete. Only the settings snapshot is
 // read: no movie, driver or window is involved.
-std::vector<ItemFailure> convertItem(ItemKind kind, const std::string& source, const std::string& output,
-                                     const ItemSettings& settings, ItemProgress& progress,
-                                     const std::function<void(const WavBlockCopy::Block&)>& onBlock = {});
+std::vector<ConversionError> convertItem(ItemKind kind, const std::string& source, const std::string& output,
+                                         const ItemSettings& settings, ItemProgress& progress,
+                                         const std::function<void(const WavBlockCopy::Block&)>& onBlock = {});
 
 // One item converted into a temporary output in its target's folder, ready to be named at its
 // turn. Made by the thread that orders it, run by a worker (WorkPool), watched from any thread.
 class ItemJob {
 public:
     // What converts: convertItem, or a stand-in in tests.
-    using Converter = std::function<std::vector<ItemFailure>(
+    using Converter = std::function<std::vector<ConversionError>(
         ItemKind, const std::string& source, const std::string& output, const ItemSettings&, ItemProgress&,
         const std::function<void(const WavBlockCopy::Block&)>& onBlock)>;
 
@@ -100,7 +94,7 @@ public:
     // nothing once the job has ended without it.
     std::optional<WavBlockCopy::Block> waitForBlock(size_t index) const;
     // Once finished: what to report at the item's turn, in order; none when the output is complete.
-    std::vector<ItemFailure> failures() const;
+    std::vector<ConversionError> failures() const;
     // Once finished without failure: gives the output its final name; see TemporaryOutput::commit.
     // Throws std::system_error when the folder refuses.
     TemporaryOutput::Commit commit(bool replace);
@@ -118,7 +112,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<WavBlockCopy::Block> blocks_;
-    std::vector<ItemFailure> failures_;
+    std::vector<ConversionError> failures_;
     bool started_ = false;
     bool finished_ = false;
 };

@@ -93,53 +93,52 @@ TEST_P(BatchSummaryTest, CountsWrittenKeptAndFailedAndNamesTheFolder) {
     EXPECT_EQ(movieFake.writes.back().first, "_root.conversionComplete");
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, BatchSummaryTest,
-                         ::testing::Values(SummaryCase{"one_of_each",
-                                                       [](BatchSummaryTest& b) {
-                                                           b.item("a.mp3");
-                                                           b.item("b.wav");
-                                                           b.createFile(b.pathOf("b.mp3"));
-                                                           b.item("c.mp3", false);
-                                                           b.item("d.wav");
-                                                           b.answers().answers = {MessageAnswer::No};
-                                                       },
-                                                       "written=2;kept=1;failed=1"},
-                                           SummaryCase{"replaced_after_yes_is_written",
-                                                       [](BatchSummaryTest& b) {
-                                                           b.item("a.mp3");
-                                                           b.createFile(b.pathOf("a.wav"));
-                                                           b.answers().answers = {MessageAnswer::Yes};
-                                                       },
-                                                       "written=1;kept=0;failed=0"},
-                                           SummaryCase{"decode_error_fails",
-                                                       [](BatchSummaryTest& b) {
-                                                           b.item("a.mp3");
-                                                           b.decoding().decodeResult = kDecoderWriteFailed;
-                                                       },
-                                                       "written=0;kept=0;failed=1"},
-                                           SummaryCase{"decoder_that_cannot_load_fails",
-                                                       [](BatchSummaryTest& b) {
-                                                           b.item("a.mp3");
-                                                           b.decoding().loadFailure = AudioError(48, "cannot load");
-                                                       },
-                                                       "written=0;kept=0;failed=1"},
-                                           SummaryCase{"wav_output_that_cannot_be_closed_fails",
-                                                       [](BatchSummaryTest& b) {
-                                                           b.item("a.wav");
-                                                           b.writer().closeFailure = AudioError(61, "Disk full");
-                                                       },
-                                                       "written=0;kept=0;failed=1"},
-                                           SummaryCase{"wav_output_that_cannot_be_opened_fails",
-                                                       [](BatchSummaryTest& b) {
-                                                           b.item("a.wav");
-                                                           b.writer().openFailure =
-                                                               AudioError(75, "Path/File access error");
-                                                       },
-                                                       "written=0;kept=0;failed=1"},
-                                           SummaryCase{"into_the_output_folder",
-                                                       [](BatchSummaryTest& b) { b.item("a.wav"); },
-                                                       "written=1;kept=0;failed=0", true}),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Items, BatchSummaryTest,
+    ::testing::Values(SummaryCase{"one_of_each",
+                                  [](BatchSummaryTest& b) {
+                                      b.item("a.mp3");
+                                      b.item("b.wav");
+                                      b.createFile(b.pathOf("b.mp3"));
+                                      b.item("c.mp3", false);
+                                      b.item("d.wav");
+                                      b.answers().answers = {MessageAnswer::No};
+                                  },
+                                  "written=2;kept=1;failed=1"},
+                      SummaryCase{"replaced_after_yes_is_written",
+                                  [](BatchSummaryTest& b) {
+                                      b.item("a.mp3");
+                                      b.createFile(b.pathOf("a.wav"));
+                                      b.answers().answers = {MessageAnswer::Yes};
+                                  },
+                                  "written=1;kept=0;failed=0"},
+                      SummaryCase{"decode_error_fails",
+                                  [](BatchSummaryTest& b) {
+                                      b.item("a.mp3");
+                                      b.decoding().decodeResult = kDecoderWriteFailed;
+                                  },
+                                  "written=0;kept=0;failed=1"},
+                      SummaryCase{"decoder_that_cannot_load_fails",
+                                  [](BatchSummaryTest& b) {
+                                      b.item("a.mp3");
+                                      b.decoding().loadFailure = AudioError(kLibraryNotLoadedError, "cannot load");
+                                  },
+                                  "written=0;kept=0;failed=1"},
+                      SummaryCase{"wav_output_that_cannot_be_closed_fails",
+                                  [](BatchSummaryTest& b) {
+                                      b.item("a.wav");
+                                      b.writer().closeFailure = AudioError(kAudioWriteFailed, "Disk full");
+                                  },
+                                  "written=0;kept=0;failed=1"},
+                      SummaryCase{"wav_output_that_cannot_be_opened_fails",
+                                  [](BatchSummaryTest& b) {
+                                      b.item("a.wav");
+                                      b.writer().openFailure = AudioError(kAudioTargetUnwritable, "cannot create");
+                                  },
+                                  "written=0;kept=0;failed=1"},
+                      SummaryCase{"into_the_output_folder", [](BatchSummaryTest& b) { b.item("a.wav"); },
+                                  "written=1;kept=0;failed=0", true}),
+    RowName{});
 
 TEST_F(BatchDriverTest, EachStartCountsAfresh) {
     item("a.wav");
@@ -526,8 +525,8 @@ TEST_P(ProtectedTargetTest, IsReportedWithoutAQuestionAndTheBatchGoesOn) {
     lines = trace.take();
     Lines expected;
     for (const std::string& target : row.reported)
-        expected.push_back(errorReport(kProtectedTargetError, row.written ? targetWrittenByBatch(pathOf(target))
-                                                                          : targetIsListedSource(pathOf(target))));
+        expected.push_back("Erro No58occured. Error Description " +
+                           (row.written ? targetWrittenByBatch(pathOf(target)) : targetIsListedSource(pathOf(target))));
     EXPECT_EQ(messages(), expected);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) {

@@ -249,8 +249,9 @@ TEST_F(BatchEndToEndTest, BadSourcesAreReportedAndTheBatchGoesOn) {
     ConversionSettings settings = toOutputFolder();
     const std::vector<std::string> messages = convert({notMpeg, notWav, good}, settings);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Erro No3occured. Error Description " + decoderErrorText(kDecoderNotMpeg) + ": " + notMpeg);
-    EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
+    EXPECT_EQ(messages[0],
+              "Erro No2003occured. Error Description " + decoderErrorText(kDecoderNotMpeg) + ": " + notMpeg);
+    EXPECT_TRUE(messages[1].starts_with("Erro No1001occured.")) << messages[1];
     EXPECT_NE(messages[1].find(notWav), std::string::npos) << messages[1];
     EXPECT_EQ(probe(out_.file("stereo44.wav"), scratch()).frames, sources_[0].frames);
 }
@@ -260,9 +261,9 @@ TEST_F(BatchEndToEndTest, MissingOutputFolderIsReportedPerItem) {
     settings.mainDecodePath = out_.file("gone");
     const std::vector<std::string> messages = convert({file("stereo44.mp3"), file("stereo16.wav")}, settings);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Erro No4occured. Error Description " + decoderErrorText(kDecoderOutputUnwritable) + ": " +
-                               out_.file("gone/stereo44.wav"));
-    EXPECT_TRUE(messages[1].starts_with("Erro No")) << messages[1];
+    EXPECT_EQ(messages[0], "Erro No2004occured. Error Description " + decoderErrorText(kDecoderOutputUnwritable) +
+                               ": " + out_.file("gone/stereo44.wav"));
+    EXPECT_TRUE(messages[1].starts_with("Erro No1003occured.")) << messages[1];
 }
 
 // The batch as the window runs it: work ahead on two workers, outputs named only at their turn.

@@ -1,6 +1,7 @@
 #include "batch_fixture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 
 namespace ulvex::testing {
@@ -128,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, GainTest,
 TEST_F(Mp3ToWavTest, DecoderThatCannotLoadIsReportedForEachItemAndTheBatchGoesOn) {
     const std::string first = item("a.mp3");
     const std::string wav = item("b.wav");
-    decoderScript.loadFailure = AudioError(2, "libpellux.so: cannot open shared object file");
+    decoderScript.loadFailure = AudioError(kLibraryNotLoadedError, "libpellux.so: cannot open shared object file");
     batch.startConversion();
-    EXPECT_EQ(messages(), Lines{"Erro No2occured. Error Description libpellux.so: cannot open shared object file"});
+    EXPECT_EQ(messages(), Lines{"Erro No48occured. Error Description libpellux.so: cannot open shared object file"});
     EXPECT_EQ(count(trace.take(), "read.OpenForReading " + wav + " 0 1"), 1);
     EXPECT_FALSE(batch.running());
     EXPECT_TRUE(completed());
@@ -164,10 +165,12 @@ TEST_P(FailedDecodeTest, IsReportedNamingTheFileAndNeverShownAsConverted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, FailedDecodeTest,
-                         ::testing::Values(FailedDecodeRow{"Unreadable", kDecoderSourceUnreadable, 2, false},
-                                           FailedDecodeRow{"NotMpeg", kDecoderNotMpeg, 3, false},
-                                           FailedDecodeRow{"OutputFolderGone", kDecoderOutputUnwritable, 4, true},
-                                           FailedDecodeRow{"DiskFull", kDecoderWriteFailed, 5, true}),
+                         ::testing::Values(FailedDecodeRow{"Unreadable", kDecoderSourceUnreadable, 2002, false},
+                                           FailedDecodeRow{"NotMpeg", kDecoderNotMpeg, 2003, false},
+                                           FailedDecodeRow{"OutputFolderGone", kDecoderOutputUnwritable, 2004, true},
+                                           FailedDecodeRow{"DiskFull", kDecoderWriteFailed, 2005, true},
+                                           FailedDecodeRow{"ReadFailed", DecoderResult(kDecoderReadFailed - EIO), 3005,
+                                                           false}),
                          RowName());
 
 }  // namespace

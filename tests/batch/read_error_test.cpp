@@ -23,7 +23,8 @@ using fixtures::TempDir;
 struct FailRow {
     const char* name;
     const char* source;
-    double failAt;  // share of the source's size after which reads fail
+    double failAt;       // share of the source's size after which reads fail
+    const char* number;  // the report's: the audio-file library's or the decoder library's with EIO
 };
 
 void PrintTo(const FailRow& row, std::ostream* out) {
@@ -69,17 +70,17 @@ TEST_P(ReadErrorTest, IsReportedWithTheSystemsReasonAndLeavesNoOutput) {
     EXPECT_TRUE(run.complete);
     ASSERT_EQ(run.messages.size(), 1u);
     const std::string& report = run.messages[0];
-    EXPECT_EQ(report.rfind("Erro No", 0), 0u) << report;
+    EXPECT_EQ(report.rfind("Erro No" + std::string(row.number) + "occured. ", 0), 0u) << report;
     EXPECT_NE(report.find(source), std::string::npos) << report;
     EXPECT_NE(report.find(std::strerror(EIO)), std::string::npos) << report;
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "a partial output stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, ReadErrorTest,
-                         ::testing::Values(FailRow{"WavMidData", "music.wav", 0.5},
-                                           FailRow{"WavNearTheEnd", "music.wav", 0.99},
-                                           FailRow{"Mp3MidAudio", "music.mp3", 0.5},
-                                           FailRow{"Mp3AtTheStart", "music.mp3", 0.0}),
+                         ::testing::Values(FailRow{"WavMidData", "music.wav", 0.5, "1009"},
+                                           FailRow{"WavNearTheEnd", "music.wav", 0.99, "1009"},
+                                           FailRow{"Mp3MidAudio", "music.mp3", 0.5, "3005"},
+                                           FailRow{"Mp3AtTheStart", "music.mp3", 0.0, "3005"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

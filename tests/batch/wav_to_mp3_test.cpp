@@ -127,28 +127,33 @@ TEST_P(WavFailureTest, IsReportedThenBothAreClosedAndTheNextItemStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, WavFailureTest,
-    ::testing::Values(
-        FailureRow{"OpenStatusNegative", [](FakeAudioFile& read, FakeAudioFile&) { read.openStatus = -1; },
-                   "Erro No0occured. Error Description "},
-        FailureRow{"Unreadable",
-                   [](FakeAudioFile& read, FakeAudioFile&) { read.openFailure = AudioError(4, "not a WAV file"); },
-                   "Erro No4occured. Error Description not a WAV file"},
-        FailureRow{"NoChannels", [](FakeAudioFile& read, FakeAudioFile&) { read.channels = 0; },
-                   "Erro No11occured. Error Description Division by zero"},
-        FailureRow{"ChannelCountOutOfRange", [](FakeAudioFile& read, FakeAudioFile&) { read.channels = 40000; },
-                   "Erro No6occured. Error Description Overflow"},
-        FailureRow{"OutputNotWritable",
-                   [](FakeAudioFile&, FakeAudioFile& write) { write.openFailure = AudioError(5, "cannot create"); },
-                   "Erro No5occured. Error Description cannot create"}),
+    ::testing::Values(FailureRow{"OpenStatusNegative",
+                                 [](FakeAudioFile& read, FakeAudioFile&) { read.openStatus = -1; },
+                                 "Erro No0occured. Error Description "},
+                      FailureRow{"Unreadable",
+                                 [](FakeAudioFile& read, FakeAudioFile&) {
+                                     read.openFailure = AudioError(kAudioSourceUnreadable, "not a WAV file");
+                                 },
+                                 "Erro No1001occured. Error Description not a WAV file"},
+                      FailureRow{"NoChannels", [](FakeAudioFile& read, FakeAudioFile&) { read.channels = 0; },
+                                 "Erro No11occured. Error Description Division by zero"},
+                      FailureRow{"ChannelCountOutOfRange",
+                                 [](FakeAudioFile& read, FakeAudioFile&) { read.channels = 40000; },
+                                 "Erro No6occured. Error Description Overflow"},
+                      FailureRow{"OutputNotWritable",
+                                 [](FakeAudioFile&, FakeAudioFile& write) {
+                                     write.openFailure = AudioError(kAudioTargetUnwritable, "cannot create");
+                                 },
+                                 "Erro No1003occured. Error Description cannot create"}),
     RowName());
 
 TEST_F(WavToMp3Test, FailureToFinishTheOutputIsReportedAndTheBatchGoesOn) {
     item("a.wav");
     const std::string next = item("b.mp3");
-    audioWrite.closeFailure = AudioError(5, "No space left on device");
+    audioWrite.closeFailure = AudioError(kAudioWriteFailed, "No space left on device");
     run();
     EXPECT_GE(dialogsFake.messages.size(), 1u);
-    EXPECT_EQ(messages().front(), "Erro No5occured. Error Description No space left on device");
+    EXPECT_EQ(messages().front(), "Erro No1004occured. Error Description No space left on device");
     EXPECT_EQ(count("decoder.Decode " + next + " 1"), 1);
 }
 

@@ -30,7 +30,7 @@ public:
             [this](work::ItemKind itemKind, const std::string& from, const std::string& output,
                    const work::ItemSettings&, work::ItemProgress&,
                    const std::function<void(const work::WavBlockCopy::Block&)>& onBlock) {
-                std::vector<work::ItemFailure> failures;
+                std::vector<ConversionError> failures;
                 if (itemKind == work::ItemKind::mpegToWav) return failures;
                 work::WavBlockCopy copy(read, write, from, output);
                 while (const auto block = copy.next()) {

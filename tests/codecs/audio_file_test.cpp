@@ -1,6 +1,6 @@
 // The audio-file library: WAV reading through libsndfile, MP3 writing through LAME.
-#include "audio_error_numbers.h"
 #include "codec_steps.h"
+#include "conversion_error.h"
 #include "lame_mp3_format.h"
 #include "mpeg_header.h"
 #include "sndfile_lame_audio_file.h"
@@ -18,13 +18,15 @@
 namespace ulvex::fixtures {
 namespace {
 
-// Runs call and gives the number of the AudioError it throws, or 0 when it throws none.
+// Runs call and gives the audio-file library's number of the AudioError it throws, or 0 when it
+// throws none.
 int32_t errorNumber(const std::function<void()>& call, std::string* description = nullptr) {
     try {
         call();
     } catch (const AudioError& error) {
         if (description) *description = error.what();
-        return error.number();
+        EXPECT_EQ(error.error().source, ErrorSource::audioFile) << error.what();
+        return error.error().code;
     }
     return 0;
 }

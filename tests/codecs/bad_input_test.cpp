@@ -1,7 +1,7 @@
 // WAV sources and MP3 targets that cannot work: each is an AudioError with a number and a
 // description, never a crash or a hang.
-#include "audio_error_numbers.h"
 #include "codec_steps.h"
+#include "conversion_error.h"
 #include "lame_mp3_format.h"
 #include "mpeg_header.h"
 #include "scoped_tmpfs.h"
@@ -20,7 +20,7 @@
 namespace ulvex::fixtures {
 namespace {
 
-// The error an operation throws: its number (0 for none) and description.
+// The error an operation throws: the audio-file library's number (0 for none) and description.
 struct Outcome {
     int32_t number = 0;
     std::string description;
@@ -30,7 +30,8 @@ Outcome outcomeOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const AudioError& error) {
-        return {error.number(), error.what()};
+        EXPECT_EQ(error.error().source, ErrorSource::audioFile) << error.what();
+        return {error.error().code, error.what()};
     }
     return {};
 }

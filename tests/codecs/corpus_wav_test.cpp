@@ -1,7 +1,7 @@
 // Real WAV files that other projects made: each opens with the format and length libsndfile
 // gives it, or fails with a clear error; everything readable encodes.
-#include "audio_error_numbers.h"
 #include "codec_steps.h"
+#include "conversion_error.h"
 #include "lame_mp3_format.h"
 #include "sndfile_lame_audio_file.h"
 
@@ -115,7 +115,7 @@ TEST_P(CorpusWavFiles, OpenWithTheirFormatOrFailClearly) {
             reader.OpenForReading(path, 0, 1);
             ADD_FAILURE() << "opened";
         } catch (const AudioError& error) {
-            EXPECT_EQ(error.number(), kAudioSourceUnreadable);
+            EXPECT_EQ(error.error(), (ConversionError{ErrorSource::audioFile, kAudioSourceUnreadable, error.what()}));
             EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
         }
         EXPECT_LT(reader.OpenStatus(), 0);

@@ -24,13 +24,15 @@ std::string longMp3(const TempDir& dir, int seconds) {
     return dir.file("long.mp3");
 }
 
+// The converter's own number for a library that cannot be used, 0 when it can.
 int32_t loadError(const std::string& library, std::string& description) {
     testing::FakeEventLoop loop;
     try {
         PelluxMp3Decoder decoder(loop, library);
     } catch (const AudioError& error) {
         description = error.what();
-        return error.number();
+        EXPECT_EQ(error.error().source, ErrorSource::converter);
+        return error.error().code;
     }
     return 0;
 }
@@ -118,18 +120,18 @@ TEST(Mp3Decoder, AnErrorRaisedDuringTheScansYieldsStopsTheScanAndPassesOn) {
 TEST(Mp3Decoder, ALibraryThatCannotBeLoadedNamesItsPathAndTheReason) {
     TempDir dir;
     std::string description;
-    EXPECT_EQ(loadError(dir.file("libpellux.so"), description), PelluxMp3Decoder::kLibraryNotLoaded);
+    EXPECT_EQ(loadError(dir.file("libpellux.so"), description), kLibraryNotLoadedError);
     EXPECT_NE(description.find(dir.file("libpellux.so")), std::string::npos) << description;
     EXPECT_NE(description.find("No such file"), std::string::npos) << description;
 
     writeBytes(dir.file("broken.so"), "not a shared object");
-    EXPECT_EQ(loadError(dir.file("broken.so"), description), PelluxMp3Decoder::kLibraryNotLoaded);
+    EXPECT_EQ(loadError(dir.file("broken.so"), description), kLibraryNotLoadedError);
     EXPECT_NE(description.find(dir.file("broken.so")), std::string::npos) << description;
 }
 
 TEST(Mp3Decoder, ALibraryWithoutTheEntryPointsIsAnError) {
     std::string description;
-    EXPECT_EQ(loadError("libm.so.6", description), PelluxMp3Decoder::kEntryPointMissing);
+    EXPECT_EQ(loadError("libm.so.6", description), kEntryPointMissingError);
     EXPECT_NE(description.find("libm.so.6"), std::string::npos) << description;
     EXPECT_NE(description.find("NewDecoder"), std::string::npos) << description;
 }

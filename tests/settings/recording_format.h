@@ -24,7 +24,7 @@ public:
 
 private:
     void record(const std::string& call, int32_t value) {
-        if (call == failingCall) throw AudioError(380, "Invalid property value");
+        if (call == failingCall) throw AudioError(kAudioBadFormatValue, "Invalid property value");
         log_.push_back(call + " " + std::to_string(value));
     }
     std::vector<std::string>& log_;

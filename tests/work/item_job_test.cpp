@@ -98,7 +98,7 @@ struct FailureRow {
     ItemKind kind;
     const char* source;  // in the sources folder; "" for a file that is not there
     const char* target;  // relative to the output folder
-    int32_t number;
+    DecoderResult result;
 };
 
 // Reported with the number and text the batch gives, naming the target and never the temporary
@@ -106,9 +106,9 @@ struct FailureRow {
 TEST_F(ItemJobTest, FailureIsReportedAndLeavesNothing) {
     fixtures::writeBytes(out.file("text.mp3"), std::string(5000, 'x'));
     const FailureRow rows[] = {
-        {"MissingMpegSource", ItemKind::mpegToWav, "", "a.wav", -kDecoderSourceUnreadable},
-        {"NotMpeg", ItemKind::mpegToWav, "text.mp3", "b.wav", -kDecoderNotMpeg},
-        {"MissingOutputFolder", ItemKind::mpegToWav, "music.mp3", "missing/c.wav", -kDecoderOutputUnwritable},
+        {"MissingMpegSource", ItemKind::mpegToWav, "", "a.wav", kDecoderSourceUnreadable},
+        {"NotMpeg", ItemKind::mpegToWav, "text.mp3", "b.wav", kDecoderNotMpeg},
+        {"MissingOutputFolder", ItemKind::mpegToWav, "music.mp3", "missing/c.wav", kDecoderOutputUnwritable},
     };
     std::filesystem::copy_file(out.file("text.mp3"), sources->file("text.mp3"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -117,8 +117,7 @@ TEST_F(ItemJobTest, FailureIsReportedAndLeavesNothing) {
         const std::string source = *row.source ? sources->file(row.source) : out.file("gone.mp3");
         const auto job = runJob(row.kind, source, out.file(row.target));
         ASSERT_EQ(job->failures().size(), 1u);
-        EXPECT_EQ(job->failures()[0].number, row.number);
-        EXPECT_EQ(job->failures()[0].description, decodeFailureText(-row.number, source, out.file(row.target)));
+        EXPECT_EQ(job->failures()[0], decodeFailure(row.result, source, out.file(row.target)));
         EXPECT_THROW(job->commit(false), std::system_error);
     }
     // A WAV that is not one: the audio-file library's own report.
