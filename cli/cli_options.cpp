@@ -194,19 +194,22 @@ private:
     }
 
     std::optional<std::string> rate(const std::string& text) {
-        const auto hz = wholeNumber(text);
-        const auto index = hz ? indexOf(frequencyTable(), *hz) : std::nullopt;
-        if (!index) return "invalid sampling frequency " + quoted(text) + " (Hz: " + listed(frequencyTable()) + ")";
-        run_.settings.mp3SamplingFreq = *index;
-        manualGiven_ = true;
-        return {};
+        return manualValue(text, frequencyTable(), "sampling frequency", "Hz", run_.settings.mp3SamplingFreq);
     }
 
     std::optional<std::string> bitrate(const std::string& text) {
-        const auto kbps = wholeNumber(text);
-        const auto index = kbps ? indexOf(bitrateTable(), *kbps) : std::nullopt;
-        if (!index) return "invalid bitrate " + quoted(text) + " (kbit/s: " + listed(bitrateTable()) + ")";
-        run_.settings.mp3BitRateQuality = *index;
+        return manualValue(text, bitrateTable(), "bitrate", "kbit/s", run_.settings.mp3BitRateQuality);
+    }
+
+    // A manual format value, one of its table's: the settings keep its index.
+    template <typename Value>
+    std::optional<std::string> manualValue(const std::string& text, std::span<const Value> table, const char* what,
+                                           const char* unit, int16_t& index) {
+        const auto value = wholeNumber(text);
+        const auto found = value ? indexOf(table, *value) : std::nullopt;
+        if (!found)
+            return "invalid " + std::string(what) + " " + quoted(text) + " (" + unit + ": " + listed(table) + ")";
+        index = *found;
         manualGiven_ = true;
         return {};
     }
