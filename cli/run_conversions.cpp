@@ -50,11 +50,25 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
 
     std::vector<std::shared_ptr<work::ItemJob>> started(items.size());
     std::vector<std::string> notStarted(items.size());  // why an item could not be started
+    std::vector<bool> ranAlone(items.size());           // tried again with no other item's file about
     // Finished outputs wait for their turn to be named: a few beyond the running ones at most.
     const size_t ahead = 2 * static_cast<size_t>(std::max(jobs, 1));
     size_t submitted = 0;
     size_t reported = 0;
+    const auto startItem = [&](size_t i, bool first) {
+        const PlannedItem& item = items[i];
+        const auto kind = item.toMp3 ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav;
+        started[i] = pool->start(kind, item.source, item.target, pool->snapshot(item.settings), first, [&] {
+            {
+                const std::lock_guard lock(mutex);
+                ++finishedJobs;
+            }
+            changed.notify_all();
+        });
+    };
     const auto submitAhead = [&] {
+        // An item tried again alone runs with nothing after it until it is reported.
+        if (reported < items.size() && ranAlone[reported]) return;
         for (; submitted < items.size() && submitted < reported + ahead; ++submitted) {
             const PlannedItem& item = items[submitted];
             if (item.step != Step::convert) continue;
@@ -64,15 +78,26 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
                 notStarted[submitted] = "cannot make the output folder: " + error.message();
                 continue;
             }
-            const auto kind = item.toMp3 ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav;
-            started[submitted] = pool->start(kind, item.source, item.target, pool->snapshot(item.settings), false, [&] {
-                {
-                    const std::lock_guard lock(mutex);
-                    ++finishedJobs;
-                }
-                changed.notify_all();
-            });
+            startItem(submitted, false);
         }
+    };
+    // A one-at-a-time run would have had this item's room: the later items' files go, and the item
+    // runs again alone. False when that does not apply.
+    const auto retryAlone = [&](size_t i) {
+        if (ranAlone[i] || !started[i]->lackedSpace()) return false;
+        const auto later = started.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        if (std::none_of(later, started.end(), [](const auto& job) { return job && job->started(); })) return false;
+        for (auto job = later; job != started.end(); ++job) {
+            if (!*job) continue;
+            (*job)->cancel();
+            (*job)->wait();
+            job->reset();
+        }
+        std::fill(notStarted.begin() + static_cast<std::ptrdiff_t>(i) + 1, notStarted.end(), std::string());
+        submitted = i + 1;
+        ranAlone[i] = true;
+        startItem(i, true);
+        return true;
     };
     // The item's line, its output named first; in plan order, whichever finished first.
     const auto reportItem = [&](size_t i) {
@@ -102,7 +127,10 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
         if (stop) break;
         lock.unlock();
         submitAhead();
-        while (reported < items.size() && reported < submitted && ready(reported)) reportItem(reported++);
+        while (reported < items.size() && reported < submitted && ready(reported)) {
+            if (items[reported].step == Step::convert && notStarted[reported].empty() && retryAlone(reported)) break;
+            reportItem(reported++);
+        }
         std::vector<std::pair<std::string, float>> running;
         for (size_t i = reported; i < submitted; ++i)
             if (started[i] && !started[i]->finished() && started[i]->done() > 0.0f)

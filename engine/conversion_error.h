@@ -19,8 +19,11 @@ enum ConverterErrorNumber : int32_t {
     kOverflowError = 6,             // a WAV's channel count or block size out of range
     kOutOfMemoryError = 7,          // an allocation failed
     kDivisionByZeroError = 11,      // a WAV with no channels
+    kInternalError = 51,            // a job met a failure nobody expected
     kLibraryNotLoadedError = 48,    // the decoder library cannot be loaded or make a decoder
+    kDeviceIoError = 57,            // the output's data could not be brought to disk
     kFileAlreadyExistsError = 58,   // the output would replace a file the batch still needs or made
+    kDiskFullError = 61,            // the disk (or the user's quota) had no room for the output's data
     kFileAccessError = 75,          // the complete output could not be given its name
     kEntryPointMissingError = 453,  // the decoder library lacks an entry point
 };
@@ -36,6 +39,7 @@ enum AudioErrorNumber : int32_t {
     kAudioEncoderFailed = 7,      // LAME refused its settings
     kAudioNotOpen = 8,            // reading or writing with no file open
     kAudioReadFailed = 9,         // reading the WAV failed part-way (read error, file cut short)
+    kAudioNoSpace = 10,           // writing the MP3 failed: no room on the disk or in the quota
 };
 
 // A failure on its way to the user: where it comes from, that source's code and a description.

@@ -16,6 +16,7 @@ enum DecoderResult : int32_t {
     kDecoderOutputUnwritable = -4,  // the WAV cannot be created
     kDecoderWriteFailed = -5,       // writing the WAV failed (disk full, ...)
     kDecoderWavTooLong = -6,        // the audio outgrew a WAV made without room for 64-bit sizes
+    kDecoderNoSpace = -7,           // writing the WAV failed: no room on the disk or in the quota
     // Reading the source failed part-way: kDecoderReadFailed - errno (down to kDecoderReadFailedLast).
     kDecoderReadFailed = -1000,
     kDecoderReadFailedLast = -1000 - 4095,

@@ -160,6 +160,12 @@ void LameWriter::put(const unsigned char* bytes, int count) {
         failWrite();
 }
 
+AudioError LameWriter::writeFailure(int error) const {
+    // Lack of room is told apart: the batch may try such an item again once others' files are gone.
+    return AudioError(error == ENOSPC || error == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
+                      "Cannot write the MP3 file " + path_ + ": " + std::strerror(error));
+}
+
 void LameWriter::failWrite() {
     const int error = errno;
     inputRate_ = inputChannels_ = 0;
@@ -167,7 +173,7 @@ void LameWriter::failWrite() {
     file_ = nullptr;
     if (lame_) lame_close(lame_);
     lame_ = nullptr;
-    throw AudioError(kAudioWriteFailed, "Cannot write the MP3 file " + path_ + ": " + std::strerror(error));
+    throw writeFailure(error);
 }
 
 void LameWriter::close() {
@@ -205,9 +211,7 @@ void LameWriter::close() {
     const int error = errno;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!flushed || !closed)
-        throw AudioError(kAudioWriteFailed,
-                         "Cannot write the MP3 file " + path_ + ": " + std::strerror(flushed ? errno : error));
+    if (!flushed || !closed) throw writeFailure(flushed ? errno : error);
 }
 
 std::string LameWriter::describe(const LameMp3Format::Settings& settings) const {

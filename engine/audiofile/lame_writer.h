@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio_file.h"
 #include "lame_mp3_format.h"
 #include "tag_text.h"
 
@@ -44,6 +45,7 @@ private:
     const float* prepare(const std::vector<float>& samples, size_t firstFrame, size_t frames);
     void put(const unsigned char* bytes, int count);
     [[noreturn]] void failWrite();
+    AudioError writeFailure(int error) const;
 
     std::FILE* file_ = nullptr;
     std::string path_;

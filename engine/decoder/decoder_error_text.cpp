@@ -18,6 +18,8 @@ std::string decoderErrorText(int32_t result) {
             return "The WAV file cannot be created";
         case kDecoderWriteFailed:
             return "Writing the WAV file failed (is the disk full?)";
+        case kDecoderNoSpace:
+            return "Writing the WAV file failed: the disk is full";
         case kDecoderWavTooLong:
             return "The audio is longer than the source announced and outgrew the 4 GiB of a WAV file";
         default:
@@ -31,7 +33,8 @@ std::string decoderErrorText(int32_t result) {
 }
 
 ConversionError decodeFailure(int32_t result, const std::string& source, const std::string& target) {
-    const bool aboutTarget = result == kDecoderOutputUnwritable || result == kDecoderWriteFailed;
+    const bool aboutTarget =
+        result == kDecoderOutputUnwritable || result == kDecoderWriteFailed || result == kDecoderNoSpace;
     return {ErrorSource::decoder, result, decoderErrorText(result) + ": " + (aboutTarget ? target : source)};
 }
 

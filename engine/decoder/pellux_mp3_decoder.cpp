@@ -16,7 +16,8 @@ namespace ulvex {
 static_assert(kDecoderOk == PELLUX_OK && kDecoderNoSuchHandle == PELLUX_NO_SUCH_HANDLE &&
               kDecoderSourceUnreadable == PELLUX_SOURCE_UNREADABLE && kDecoderNotMpeg == PELLUX_NOT_MPEG &&
               kDecoderOutputUnwritable == PELLUX_OUTPUT_UNWRITABLE && kDecoderWriteFailed == PELLUX_WRITE_FAILED &&
-              kDecoderWavTooLong == PELLUX_WAV_TOO_LONG && kDecoderReadFailed == PELLUX_READ_FAILED(0));
+              kDecoderWavTooLong == PELLUX_WAV_TOO_LONG && kDecoderNoSpace == PELLUX_NO_SPACE &&
+              kDecoderReadFailed == PELLUX_READ_FAILED(0));
 
 namespace {
 

@@ -140,7 +140,8 @@ int32_t DecoderInstance::decodeInto(const std::string& source, float vol, const 
             !wav.create(output.path, outRate, outChannels, mayPassRiffSizes(reader, outRate, outChannels)))
             return PELLUX_OUTPUT_UNWRITABLE;
         if (wav.write(pcm.data(), pcm.size())) return PELLUX_OK;
-        return wav.tooLong() ? PELLUX_WAV_TOO_LONG : PELLUX_WRITE_FAILED;
+        if (wav.tooLong()) return PELLUX_WAV_TOO_LONG;
+        return wav.outOfSpace() ? PELLUX_NO_SPACE : PELLUX_WRITE_FAILED;
     };
 
     int32_t result = PELLUX_OK;
@@ -160,7 +161,8 @@ int32_t DecoderInstance::decodeInto(const std::string& source, float vol, const 
         converter.finish(pcm);
         result = put();
     }
-    if (!wav.finish(wavTags(reader)) && result == PELLUX_OK) result = PELLUX_WRITE_FAILED;
+    if (!wav.finish(wavTags(reader)) && result == PELLUX_OK)
+        result = wav.outOfSpace() ? PELLUX_NO_SPACE : PELLUX_WRITE_FAILED;
     if (result == PELLUX_OK && !sawAudio && !stop_) return PELLUX_NOT_MPEG;
     return result;
 }

@@ -19,6 +19,7 @@ extern "C" {
 #define PELLUX_OUTPUT_UNWRITABLE (-4) /* the WAV cannot be created */
 #define PELLUX_WRITE_FAILED (-5)      /* writing the WAV failed (disk full, ...) */
 #define PELLUX_WAV_TOO_LONG (-6)      /* the audio outgrew the 4 GiB of a WAV made without room for RF64 */
+#define PELLUX_NO_SPACE (-7)          /* writing the WAV failed for want of room (ENOSPC, EDQUOT) */
 /* Reading the source failed part-way (a failing disk, a pulled stick): the result is
  * PELLUX_READ_FAILED(e), e the system's error number (errno), 0 when it gave none. The WAV holds what
  * was decoded before the failure; the caller decides whether to keep it. */

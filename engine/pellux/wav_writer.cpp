@@ -1,5 +1,7 @@
 #include "wav_writer.h"
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <array>
@@ -70,6 +72,7 @@ bool WavWriter::create(const std::string& path, long rate, int channels, bool ro
     channels_ = channels;
     roomFor64Bit_ = roomFor64BitSizes;
     tooLong_ = false;
+    outOfSpace_ = false;
     dataBytes_ = 0;
     infoBytes_ = 0;
     return writeHeader();
@@ -90,15 +93,20 @@ bool WavWriter::write(const int16_t* samples, size_t count) {
         return false;
     }
     dataBytes_ += bytes;
-    return std::fwrite(samples, sizeof(int16_t), count, file_) == count;
+    return noteFailure(std::fwrite(samples, sizeof(int16_t), count, file_) == count);
+}
+
+bool WavWriter::noteFailure(bool ok) {
+    if (!ok && (errno == ENOSPC || errno == EDQUOT)) outOfSpace_ = true;
+    return ok;
 }
 
 bool WavWriter::finish(const ulvex::tags::TagMap& tags) {
     if (!file_) return true;
-    bool ok = std::fflush(file_) == 0;
+    bool ok = noteFailure(std::fflush(file_) == 0);
     if (ok && !tags.empty()) appendInfo(tags);
     ok = ok && std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader();
-    ok = std::fclose(file_) == 0 && ok;
+    ok = noteFailure(std::fclose(file_) == 0) && ok;
     file_ = nullptr;
     return ok;
 }
@@ -148,7 +156,7 @@ bool WavWriter::writeHeader() {
     std::memcpy(at + 24, "data", 4);
     put32(at + 28, rf64 ? 0xFFFFFFFF : static_cast<uint32_t>(dataBytes_));
     const size_t size = headerBytes();
-    return std::fwrite(header.data(), 1, size, file_) == size;
+    return noteFailure(std::fwrite(header.data(), 1, size, file_) == size);
 }
 
 }  // namespace pellux

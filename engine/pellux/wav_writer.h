@@ -28,12 +28,16 @@ public:
     // sizes (then tooLong() is true).
     bool write(const int16_t* samples, size_t count);
     bool tooLong() const { return tooLong_; }
+    // A write, flush or close failed for want of room (ENOSPC, EDQUOT).
+    bool outOfSpace() const { return outOfSpace_; }
     // Appends the tags (none: no LIST chunk), fills in the sizes and closes the file; false when that
     // fails.
     bool finish(const ulvex::tags::TagMap& tags = {});
 
 private:
     bool writeHeader();
+    // Passes ok on; a failure notes whether it was for want of room.
+    bool noteFailure(bool ok);
     void appendInfo(const ulvex::tags::TagMap& tags);
     uint64_t headerBytes() const;
     uint64_t maxDataBytes() const;
@@ -43,6 +47,7 @@ private:
     int channels_ = 0;
     bool roomFor64Bit_ = false;
     bool tooLong_ = false;
+    bool outOfSpace_ = false;
     uint64_t dataBytes_ = 0;
     uint64_t infoBytes_ = 0;  // the LIST chunk after the data
 };

@@ -5,6 +5,8 @@
 #include "sndfile_lame_audio_file.h"
 
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <new>
@@ -113,13 +115,42 @@ ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSett
 
 ItemJob::~ItemJob() = default;
 
-void ItemJob::run() {
+void ItemJob::run() noexcept {
     {
         const std::lock_guard lock(mutex_);
         if (started_ || finished_) return;
         started_ = true;
     }
     std::unique_ptr<TemporaryOutput> output;
+    std::vector<ConversionError> failures;
+    try {
+        failures = convertInto(output);
+    } catch (const std::bad_alloc&) {
+        failures = {outOfMemoryError().error()};
+    } catch (const std::exception& error) {
+        // Whatever went wrong is this item's failure; the worker and the batch go on.
+        failures = {
+            {ErrorSource::converter, kInternalError, "The conversion of " + source_ + " failed: " + error.what()}};
+    } catch (...) {
+        failures = {{ErrorSource::converter, kInternalError, "The conversion of " + source_ + " failed."}};
+    }
+    // Only a complete output whose data is on disk may be named later.
+    if (progress_.cancelled() || !failures.empty()) output.reset();
+    {
+        const std::lock_guard lock(mutex_);
+        output_ = std::move(output);
+        failures_ = std::move(failures);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    try {
+        if (onFinished_) onFinished_();
+    } catch (...) {
+        // The watcher finds the job finished at its next look.
+    }
+}
+
+std::vector<ConversionError> ItemJob::convertInto(std::unique_ptr<TemporaryOutput>& output) {
     std::string path;
     try {
         output = std::make_unique<TemporaryOutput>(target_);
@@ -142,16 +173,32 @@ void ItemJob::run() {
         for (size_t at = failure.description.find(path); at != std::string::npos;
              at = failure.description.find(path, at + target_.size()))
             failure.description.replace(at, path.size(), target_);
-    // Only a complete output may be named later.
-    if (progress_.cancelled() || !failures.empty()) output.reset();
-    {
-        const std::lock_guard lock(mutex_);
-        output_ = std::move(output);
-        failures_ = std::move(failures);
-        finished_ = true;
-        changed_.notify_all();
+    if (failures.empty() && output && !progress_.cancelled()) {
+        try {
+            output->syncData();
+        } catch (const std::system_error& error) {
+            const int number = error.code().value();
+            failures.push_back({ErrorSource::converter,
+                                number == ENOSPC || number == EDQUOT ? kDiskFullError : kDeviceIoError,
+                                "Cannot bring the output " + target_ + " to disk: " + error.code().message()});
+        }
     }
-    if (onFinished_) onFinished_();
+    return failures;
+}
+
+bool ItemJob::lackedSpace() const {
+    const std::lock_guard lock(mutex_);
+    return std::any_of(failures_.begin(), failures_.end(), [](const ConversionError& failure) {
+        switch (failure.source) {
+            case ErrorSource::converter:
+                return failure.code == kDiskFullError;
+            case ErrorSource::audioFile:
+                return failure.code == kAudioNoSpace;
+            case ErrorSource::decoder:
+                return failure.code == kDecoderNoSpace;
+        }
+        return false;
+    });
 }
 
 void ItemJob::cancel() {
@@ -162,6 +209,11 @@ void ItemJob::cancel() {
         finished_ = true;
         changed_.notify_all();
     }
+}
+
+bool ItemJob::started() const {
+    const std::lock_guard lock(mutex_);
+    return started_;
 }
 
 bool ItemJob::finished() const {

@@ -80,13 +80,16 @@ public:
     // the job is submitted.
     void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
 
-    // The work: makes the temporary output and converts into it. Runs once; a job cancelled before
-    // it runs finishes at once.
-    void run();
+    // The work: makes the temporary output, converts into it and brings its data to disk. Runs
+    // once; a job cancelled before it runs finishes at once. Whatever goes wrong, an exception
+    // included, becomes the item's failure.
+    void run() noexcept;
     // Stops the work at its next block or poll; the temporary output is dropped.
     void cancel();
 
     bool finished() const;
+    // A worker has taken the job: from then on it may hold a temporary file.
+    bool started() const;
     // The finished share, 0 to 1; 1 only once the job has finished.
     float done() const;
     void wait() const;
@@ -95,11 +98,15 @@ public:
     std::optional<WavBlockCopy::Block> waitForBlock(size_t index) const;
     // Once finished: what to report at the item's turn, in order; none when the output is complete.
     std::vector<ConversionError> failures() const;
+    // Once finished: it failed because the disk or the quota had no room for the output.
+    bool lackedSpace() const;
     // Once finished without failure: gives the output its final name; see TemporaryOutput::commit.
     // Throws std::system_error when the folder refuses.
     TemporaryOutput::Commit commit(bool replace);
 
 private:
+    std::vector<ConversionError> convertInto(std::unique_ptr<TemporaryOutput>& output);
+
     const ItemKind kind_;
     const std::string source_;
     const std::string target_;

@@ -108,12 +108,33 @@ void TemporaryOutput::discard() noexcept {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-void TemporaryOutput::linkHidden(const std::string& to) {
-    if (::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) fail("cannot name", to);
+void TemporaryOutput::syncData() {
+    if (fd_ < 0) throw std::system_error(EBADF, std::generic_category(), "no output for " + target_);
+    if (::fdatasync(fd_) != 0) fail("cannot bring to disk", target_);
 }
 
 TemporaryOutput::Commit TemporaryOutput::commit(bool replace) {
     if (fd_ < 0 || committed_) throw std::system_error(EBADF, std::generic_category(), "no output for " + target_);
+    if (name(replace) == Commit::targetExists) return Commit::targetExists;
+    committed_ = true;
+    // The name is only as durable as the folder's entry for it.
+    const std::string folder = folderOf(target_);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folderFd >= 0 && ::fsync(folderFd) == 0;
+    const int error = errno;
+    if (folderFd >= 0) ::close(folderFd);
+    if (!synced) {
+        // A file that replaced another cannot give the old one back; a new name is taken back.
+        if (!replace) ::unlink(target_.c_str());
+        discard();
+        errno = error;
+        fail("cannot bring to disk the folder", folder);
+    }
+    discard();
+    return Commit::done;
+}
+
+TemporaryOutput::Commit TemporaryOutput::name(bool replace) {
     struct stat old {};
     const bool targetThere = ::lstat(target_.c_str(), &old) == 0;
     if (targetThere && !replace) return Commit::targetExists;
@@ -154,8 +175,6 @@ TemporaryOutput::Commit TemporaryOutput::commit(bool replace) {
             fail("cannot replace", target_);
         }
     }
-    committed_ = true;
-    discard();
     return Commit::done;
 }
 

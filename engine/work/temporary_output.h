@@ -23,11 +23,18 @@ public:
     // True when the file system refused an unnamed file and a hidden name is in use.
     bool hidden() const { return !hiddenPath_.empty(); }
 
+    // Brings the file's data to disk: to be called by the writer once the file is complete, before
+    // commit, so that a name never points at data a power cut can lose. Throws std::system_error
+    // (EIO; ENOSPC or EDQUOT that a delayed allocation reports only now).
+    void syncData();
+
     enum class Commit { done, targetExists };
-    // Names the file as the target in one atomic step, never by copying. Without `replace` an
-    // existing target is left as it is and targetExists comes back; with it the target is replaced
-    // at once (a reader sees the old file or the new one) and the new file takes the old one's
-    // permission bits. Throws std::system_error on other failures; the file is then still unnamed.
+    // Names the file as the target in one atomic step, never by copying, then brings the folder's
+    // new entry to disk. Without `replace` an existing target is left as it is and targetExists
+    // comes back; with it the target is replaced at once (a reader sees the old file or the new
+    // one) and the new file takes the old one's permission bits. Throws std::system_error on other
+    // failures; a new name whose folder could not be synced is taken back, so the file is then
+    // still unnamed unless it replaced a file.
     Commit commit(bool replace);
     // Drops the file now; what the destructor does.
     void discard() noexcept;
@@ -39,7 +46,7 @@ public:
     static void forceHiddenNames(bool on);
 
 private:
-    void linkHidden(const std::string& to);
+    Commit name(bool replace);
 
     std::string target_;
     std::string path_;

@@ -4,11 +4,24 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace ulvex::work {
 
 WorkPool::WorkPool(int workers) {
-    for (int i = 0; i < std::max(workers, 1); ++i) threads_.emplace_back([this] { work(); });
+    const auto count = static_cast<size_t>(std::max(workers, 1));
+    // Reserved, so that a worker taking a job never allocates.
+    running_.reserve(count);
+    threads_.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // The system gives fewer threads than asked: work with those it gave.
+            if (threads_.empty()) throw;
+            break;
+        }
+    }
 }
 
 WorkPool::~WorkPool() {

@@ -24,8 +24,9 @@ TEST(ErrorReport, EachSourceHasNumbersOfItsOwn) {
         {ErrorSource::decoder, kDecoderWavTooLong, "Erro No2006occured. Error Description x"},
         {ErrorSource::converter, kNoErrorNumber, "Erro No0occured. Error Description x"},
         {ErrorSource::converter, kEntryPointMissingError, "Erro No453occured. Error Description x"},
-        {ErrorSource::audioFile, kAudioReadFailed, "Erro No1009occured. Error Description x"},
+        {ErrorSource::audioFile, kAudioNoSpace, "Erro No1010occured. Error Description x"},
         {ErrorSource::decoder, kDecoderNoSuchHandle, "Erro No2001occured. Error Description x"},
+        {ErrorSource::decoder, kDecoderNoSpace, "Erro No2007occured. Error Description x"},
         {ErrorSource::decoder, kDecoderReadFailed - EIO, "Erro No3005occured. Error Description x"},
         {ErrorSource::decoder, kDecoderReadFailedLast, "Erro No7095occured. Error Description x"},
     };
@@ -40,11 +41,11 @@ TEST(ErrorReport, NoTwoFailuresShareANumber) {
         EXPECT_TRUE(added) << shownNumber(error) << " is shown for two failures";
     };
     for (const int32_t code :
-         {kNoErrorNumber, kOverflowError, kOutOfMemoryError, kDivisionByZeroError, kLibraryNotLoadedError,
-          kFileAlreadyExistsError, kFileAccessError, kEntryPointMissingError})
+         {kNoErrorNumber, kOverflowError, kOutOfMemoryError, kDivisionByZeroError, kInternalError, kDeviceIoError,
+          kLibraryNotLoadedError, kFileAlreadyExistsError, kDiskFullError, kFileAccessError, kEntryPointMissingError})
         add(ErrorSource::converter, code);
-    for (int32_t code = kAudioSourceUnreadable; code <= kAudioReadFailed; ++code) add(ErrorSource::audioFile, code);
-    for (int32_t code = kDecoderNoSuchHandle; code >= kDecoderWavTooLong; --code) add(ErrorSource::decoder, code);
+    for (int32_t code = kAudioSourceUnreadable; code <= kAudioNoSpace; ++code) add(ErrorSource::audioFile, code);
+    for (int32_t code = kDecoderNoSuchHandle; code >= kDecoderNoSpace; --code) add(ErrorSource::decoder, code);
     for (int32_t code = kDecoderReadFailed; code >= kDecoderReadFailedLast; --code) add(ErrorSource::decoder, code);
 }
 

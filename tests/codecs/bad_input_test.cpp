@@ -155,7 +155,7 @@ const TargetRow kTargets[] = {
      },
      kAudioTargetUnwritable},
     {"is_a_folder", [](const TempDir& d) { return d.path(); }, kAudioTargetUnwritable},
-    {"full_disk", [](const TempDir&) { return std::string("/dev/full"); }, kAudioWriteFailed},
+    {"full_disk", [](const TempDir&) { return std::string("/dev/full"); }, kAudioNoSpace},
 };
 
 class BadTargets : public ::testing::TestWithParam<TargetRow> {};
@@ -187,7 +187,7 @@ TEST(BadTargets, DiskFullInTheMiddle) {
     SndfileLameAudioFile writer;
     writer.setMp3Format(&format);
     const Outcome outcome = outcomeOf([&] { encode(reader, writer, dir.file("in.wav"), small.file("out.mp3")); });
-    EXPECT_EQ(outcome.number, kAudioWriteFailed) << outcome.description;
+    EXPECT_EQ(outcome.number, kAudioNoSpace) << outcome.description;
     EXPECT_NE(outcome.description.find("No space left"), std::string::npos) << outcome.description;
     reader.CloseAudio();
     writer.CloseAudio();

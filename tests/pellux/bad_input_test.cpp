@@ -126,7 +126,7 @@ const BadInputRow kRows[] = {
      [](const TempDir& d) {
          return Paths{goodMp3(d, "song.mp3"), "/dev/full"};
      },
-     PELLUX_WRITE_FAILED, false},
+     PELLUX_NO_SPACE, false},
 };
 
 class BadInput : public ::testing::TestWithParam<BadInputRow> {};
@@ -156,7 +156,7 @@ TEST(BadInput, TruncatedSourceDecodesUpToTheCut) {
     EXPECT_LT(expected, 2u * 44100u);
 }
 
-// A small tmpfs fills up in the middle of the data: the write failure is reported and the part
+// A small tmpfs fills up in the middle of the data: the lack of room is reported and the part
 // written stays a WAV whose header the reader accepts.
 TEST(BadInput, DiskFullInTheMiddle) {
     TempDir dir;
@@ -164,7 +164,7 @@ TEST(BadInput, DiskFullInTheMiddle) {
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
     const std::string mp3 = goodMp3(dir, "song.mp3");
     PelluxSession session;
-    EXPECT_EQ(session.convert(mp3, small.file("out.wav")), PELLUX_WRITE_FAILED);
+    EXPECT_EQ(session.convert(mp3, small.file("out.wav")), PELLUX_NO_SPACE);
 }
 
 }  // namespace
