@@ -31,6 +31,10 @@ Database::Database(const std::string& path, Mode mode, std::chrono::milliseconds
     sqlite3_extended_result_codes(db_, 0);
     // Another program holding the store is waited for, not reported as a failure at once.
     sqlite3_busy_timeout(db_, static_cast<int>(std::max<int64_t>(busyWait.count(), 0)));
+    // A change that returned is on disk: the rollback journal (SQLite's default DELETE mode) commits
+    // by removing the journal, and EXTRA also syncs the folder after that, so that a power cut cannot
+    // bring the journal back and roll the change away.
+    sqlite3_exec(db_, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
 }
 
 Database::~Database() {

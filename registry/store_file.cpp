@@ -56,6 +56,13 @@ bool makeFolders(const std::string& folder) {
     return chmod(folder.c_str(), kFolderMode) == 0;
 }
 
+void syncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.get() >= 0) fsync(handle.get());
+}
+
 bool sameFile(int fd, const std::string& path) {
     struct stat held {};
     struct stat current {};
@@ -139,7 +146,11 @@ void moveDamagedStoreAside(const std::string& path) {
         if (anyExists(target)) continue;
         // The journals first: one left behind must never be played back into the fresh store.
         for (const char* suffix : kJournalSuffixes) rename((path + suffix).c_str(), (target + suffix).c_str());
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            // Brought to disk before a fresh store is made under the name.
+            syncFolderOf(path);
+            return;
+        }
         if (errno != EEXIST) return;
     }
 }

@@ -2,6 +2,7 @@
 #include "custom_registry.h"
 #include "fake_dialogs.h"
 #include "scratch_home.h"
+#include "sqlite_database.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -102,6 +103,20 @@ TEST(StoreFile, TheSqliteToolReadsTheTables) {
         " SELECT count(*) FROM keys WHERE parent IS NULL;";
     EXPECT_EQ(testing::capture({"sqlite3", scratch.storePath(), query}).output,
               "HKEY_CLASSES_ROOT|.mp3|ShellEx||handler\n7\n");
+}
+
+// A change that returned survives a power cut: the commit's journal removal is synced too.
+TEST(StoreFile, EveryConnectionCommitsDurably) {
+    ScratchHome scratch;
+    FakeDialogs dialogs;
+    CustomRegistry registry(dialogs, "test");
+    registry.createKey("HKEY_CURRENT_USER\\Software\\Durable");
+    store::Database db(registry.storePath(), store::Database::Mode::ExistingOnly);
+    store::Statement journal(db, "PRAGMA journal_mode");
+    ASSERT_TRUE(journal.step());
+    EXPECT_EQ(journal.textColumn(0), "delete");
+    store::Statement synchronous(db, "PRAGMA synchronous");
+    EXPECT_EQ(store::singleInteger(synchronous), 3) << "EXTRA";
 }
 
 }  // namespace
