@@ -99,8 +99,15 @@ zcat "$tree/usr/share/doc/ulvex-converter/changelog.gz" | head -1 | grep -q "^ul
   fail "the changelog's first entry is not version $version"
 
 # Debian's, AppStream's and freedesktop's own checks.
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian"
+lintian -I --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian"
 grep -v 'running with root privileges' "$work/lintian.log"
+# Every binary built with the distribution's hardening: lintian reports a missing part as info.
+! grep -q 'hardening-' "$work/lintian.log" || fail "lintian finds binaries without hardening"
+# What lintian cannot see for itself (its override for fortified functions): every production file
+# was compiled with it.
+production=$(grep '"command"' "$build/compile_commands.json" | grep -E -- "-c $source/(core|engine|settings|registry|platform|ui|install|cli)/")
+[[ -n $production ]] && ! grep -qv -- '-D_FORTIFY_SOURCE=2' <<<"$production" ||
+  fail "production code compiled without _FORTIFY_SOURCE"
 appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
 appstreamcli validate-tree --no-net "$tree" >/dev/null || fail "appstreamcli validate-tree (desktop entry and metainfo disagree)"
 desktop-file-validate "$tree"/usr/share/applications/*.desktop || fail "desktop-file-validate"
