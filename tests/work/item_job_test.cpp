@@ -2,15 +2,20 @@
 #include "codec_fixtures.h"
 #include "folder_names.h"
 #include "mp3_decoder.h"
+#include "scoped_tmpfs.h"
 #include "work_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -150,6 +155,65 @@ TEST_F(ItemJobTest, CancelledAndAbandonedWorkLeavesNothing) {
     EXPECT_THROW(jobs[0]->commit(false), std::system_error);
     jobs.clear();
     EXPECT_TRUE(namesIn(out.path()).empty());
+}
+
+struct ThrowRow {
+    const char* name;
+    std::function<void()> fault;
+    ConversionError expected;
+};
+
+// Whatever a conversion throws is its item's failure: the worker lives on and takes the next job.
+TEST_F(ItemJobTest, AnythingAJobThrowsIsItsFailureAndThePoolGoesOn) {
+    const ThrowRow rows[] = {
+        {"LogicError",
+         [] { throw std::logic_error("a broken rule"); },
+         {ErrorSource::converter, kInternalError, "The conversion of in.wav failed: a broken rule"}},
+        {"NoThreadLeft",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+         {ErrorSource::converter, kInternalError,
+          "The conversion of in.wav failed: " +
+              std::make_error_code(std::errc::resource_unavailable_try_again).message()}},
+        {"OutOfMemory", [] { throw std::bad_alloc(); }, {ErrorSource::converter, kOutOfMemoryError, "Out of memory"}},
+        {"NotAnException",
+         [] { throw 42; },
+         {ErrorSource::converter, kInternalError, "The conversion of in.wav failed."}},
+    };
+    WorkPool pool(1);
+    std::vector<std::shared_ptr<ItemJob>> jobs;
+    for (const ThrowRow& row : rows)
+        jobs.push_back(std::make_shared<ItemJob>(ItemKind::wavToMp3, "in.wav", out.file(row.name), ItemSettings{},
+                                                 [&row](auto&&...) -> std::vector<ConversionError> {
+                                                     row.fault();
+                                                     return {};
+                                                 }));
+    jobs.push_back(std::make_shared<ItemJob>(ItemKind::wavToMp3, sources->file("music.wav"), out.file("after.mp3"),
+                                             ItemSettings{}));
+    for (const auto& job : jobs) pool.submit(job);
+    for (const auto& job : jobs) job->wait();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(jobs[i]->failures(), std::vector<ConversionError>{rows[i].expected});
+        EXPECT_FALSE(jobs[i]->lackedSpace());
+        EXPECT_THROW(jobs[i]->commit(false), std::system_error);
+    }
+    EXPECT_TRUE(jobs.back()->failures().empty());
+    EXPECT_EQ(jobs.back()->commit(false), TemporaryOutput::Commit::done);
+    EXPECT_EQ(namesIn(out.path()), std::set<std::string>{"after.mp3"});
+}
+
+// Lack of room is told apart from other write failures, from every writer.
+TEST_F(ItemJobTest, AFullDiskIsToldApart) {
+    const testing::ScopedTmpfs small(out.file("small"), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    for (const auto& [kind, source] : {std::pair{ItemKind::wavToMp3, "long.wav"}, {ItemKind::mpegToWav, "music.mp3"}}) {
+        SCOPED_TRACE(source);
+        const auto job = runJob(kind, sources->file(source), small.file("out"));
+        EXPECT_FALSE(job->failures().empty());
+        EXPECT_TRUE(job->lackedSpace());
+    }
+    const auto other = runJob(ItemKind::mpegToWav, out.file("gone.mp3"), out.file("x.wav"));
+    EXPECT_FALSE(other->lackedSpace());
 }
 
 TEST(WorkPoolTest, WorkersComeFromUlvexJobsOrTheCores) {
