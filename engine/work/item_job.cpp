@@ -134,6 +134,7 @@ void ItemJob::run() noexcept {
     } catch (...) {
         failures = {{ErrorSource::converter, kInternalError, "The conversion of " + source_ + " failed."}};
     }
+    progress_.setOnAdvance(nullptr);  // it reached the output, which goes now or later
     // Only a complete output whose data is on disk may be named later.
     if (progress_.cancelled() || !failures.empty()) output.reset();
     {
@@ -160,6 +161,15 @@ std::vector<ConversionError> ItemJob::convertInto(std::unique_ptr<TemporaryOutpu
         // the item is reported, exactly as they would for the target itself.
         const std::filesystem::path target(target_);
         path = (target.parent_path() / ("." + target.filename().string() + ".ulvex-unwritable")).string();
+    }
+    if (output) {
+        // A few times a second at most: the disk gets the output while it grows.
+        progress_.setOnAdvance([&output, next = std::chrono::steady_clock::now()]() mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < next) return;
+            next = now + std::chrono::milliseconds(250);
+            output->startWriteBack();
+        });
     }
     std::vector<ConversionError> failures =
         converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {

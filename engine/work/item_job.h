@@ -38,11 +38,18 @@ public:
     bool cancelled() const { return cancelled_; }
     // The finished share, 0 to 1.
     float done() const { return done_; }
-    void setDone(float done) { done_ = done; }
+    // Also lets the converting thread do its own upkeep (see setOnAdvance).
+    void setDone(float done) {
+        done_ = done;
+        if (onAdvance_) onAdvance_();
+    }
+    // Called on the converting thread each time the conversion moves on; set before it starts.
+    void setOnAdvance(std::function<void()> onAdvance) { onAdvance_ = std::move(onAdvance); }
 
 private:
     std::atomic<bool> cancelled_{false};
     std::atomic<float> done_{0.0f};
+    std::function<void()> onAdvance_;
 };
 
 // Converts one item from source into output (a path the writers can open: TemporaryOutput::path()),

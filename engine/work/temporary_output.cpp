@@ -108,6 +108,11 @@ void TemporaryOutput::discard() noexcept {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
+void TemporaryOutput::startWriteBack() noexcept {
+    // The writers' own descriptors reach the same file: its pages are written whoever wrote them.
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void TemporaryOutput::syncData() {
     if (fd_ < 0) throw std::system_error(EBADF, std::generic_category(), "no output for " + target_);
     if (::fdatasync(fd_) != 0) fail("cannot bring to disk", target_);

@@ -23,6 +23,9 @@ public:
     // True when the file system refused an unnamed file and a hidden name is in use.
     bool hidden() const { return !hiddenPath_.empty(); }
 
+    // Starts writing what the file holds so far to disk, without waiting: the sync at the end then
+    // finds little left to do, where a large file would otherwise stall it for seconds.
+    void startWriteBack() noexcept;
     // Brings the file's data to disk: to be called by the writer once the file is complete, before
     // commit, so that a name never points at data a power cut can lose. Throws std::system_error
     // (EIO; ENOSPC or EDQUOT that a delayed allocation reports only now).
