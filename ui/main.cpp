@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "one_window.h"
 #include "pellux_mp3_decoder.h"
+#include "product_names.h"
 #include "program_folder.h"
 #include "qt_dialogs.h"
 #include "qt_event_loop.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     // Qt sees only the program's name: "-reverse" or "-style=x.mp3" are files here, not Qt options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    // The shells match the window to its desktop entry by these: its icon, its launcher, its group.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
+    QCoreApplication::setApplicationName(QString::fromStdString(desktopId));
     QApplication app(qtArgc, qtArgv);
     const std::string folder = programFolder();
 
