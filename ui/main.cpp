@@ -1,7 +1,9 @@
 // tavrik: the converter.
+#include "batch_watch.h"
 #include "command_line.h"
 #include "converter_startup.h"
 #include "custom_registry.h"
+#include "dbus_desktop_session.h"
 #include "frm_main.h"
 #include "lame_mp3_format.h"
 #include "main_window.h"
@@ -98,9 +100,18 @@ int main(int argc, char** argv) {
     ConverterGlobals globals;
     MainWindow window(dialogs, endNow);
     dialogs.setOwner(&window);
+    DBusDesktopSession desktop;
+    frmMain* listHolder = nullptr;
+    BatchWatch movie({
+        .movie = window.movie(),
+        .desktop = desktop,
+        .fileCount = [&listHolder] { return listHolder ? int{listHolder->files().Count()} : 0; },
+        .windowActive = [&window] { return window.isActiveWindow(); },
+        .bringToFront = [&window](const std::string& token) { window.bringToFront(token); },
+    });
 
     frmMain form({
-        .movie = window.movie(),
+        .movie = movie,
         .dialogs = dialogs,
         .window = window,
         .events = events,
@@ -112,17 +123,22 @@ int main(int argc, char** argv) {
         .programFolder = folder,
         .version = {ULVEX_VERSION_MAJOR, ULVEX_VERSION_MINOR, ULVEX_VERSION_PATCH},
     });
-    window.movie().setCommandHandler(
+    listHolder = &form;
+    movie.setCommandHandler(
         [&form](const std::string& command, const std::string& args) { form.flash_FSCommand(command, args); });
-    window.setCloseHandler([&form] { form.Form_Unload(); });
+    const auto unload = [&form, &movie] {
+        movie.programEnds();
+        form.Form_Unload();
+    };
+    window.setCloseHandler(unload);
     window.setDropHandler([&form](const std::vector<std::string>& paths) { form.lstFiles_OLEDragDrop(paths); });
-    const TerminationSignals terminationSignals([&form] { form.Form_Unload(); });
+    const TerminationSignals terminationSignals(unload);
 
     ConverterStartup steps(globals, registry, form, window, dialogs, [] { return std::make_unique<LameMp3Format>(); });
     // Listening before the start, which may wait on a message box, frees the next start at once; its
     // files are only taken from the event loop, by then the list can hold them.
     oneWindow.listen([&form, &window](const std::vector<std::string>& files, const std::string& callerFolder) {
-        window.bringToFront();
+        window.bringToFront("");
         form.filesFromAnotherStart(commandLineFiles(files, callerFolder));
     });
     if (!Main(commandLineFiles(arguments.files, here), folder, steps, dialogs)) return 1;

@@ -94,7 +94,7 @@ void MainWindow::showWindow() {
     show();
 }
 
-void MainWindow::bringToFront() {
+void MainWindow::bringToFront(const std::string&) {
     if (isMinimized()) showNormal();
     show();
     raise();
