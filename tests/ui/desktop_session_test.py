@@ -109,7 +109,7 @@ class DesktopSessionTest(dbusmock.DBusTestCase):
         cls.start_system_bus()
         cls.sources = tempfile.TemporaryDirectory()
         # Three short files for a batch that ends, one long one for a batch that is still running.
-        for name, seconds in (('one', 20), ('two', 20), ('three', 20), ('long', 600)):
+        for name, seconds in (('one', 20), ('two', 20), ('three', 20), ('long', 300)):
             subprocess.run(['sox', '-n', '-r', '44100', '-c', '2', '-b', '16',
                             os.path.join(cls.sources.name, name + '.wav'), 'synth', str(seconds), 'sine', '440'],
                            check=True)
@@ -226,6 +226,29 @@ class DesktopSessionTest(dbusmock.DBusTestCase):
         self.tavrik.process.kill()
         self.tavrik.process.wait()
         self.wait_until(lambda: not self.inhibitors(), 'the inhibitor ends with the process')
+
+    def test_where_the_portal_answers_it_holds_the_inhibitor(self):
+        request = '/org/freedesktop/portal/desktop/request/1/ulvex'
+        portal = self.spawn_server('org.freedesktop.portal.Desktop', '/org/freedesktop/portal/desktop',
+                                   'org.freedesktop.portal.Inhibit', stdout=subprocess.DEVNULL)
+        try:
+            portal_mock = self.get_dbus().get_object('org.freedesktop.portal.Desktop', '/org/freedesktop/portal/desktop')
+            portal_mock.AddMethod('', 'Inhibit', 'sua{sv}', 'o',
+                                  'self.AddObject("%s", "org.freedesktop.portal.Request", {}, [("Close", "", "", "")])\n'
+                                  'ret = "%s"' % (request, request), dbus_interface=dbusmock.MOCK_IFACE)
+            self.start('''[{command: "startconversion"}, {waitFor: "_root.conversionComplete"}]''', ['one.wav', 'two.wav'])
+            self.assertTrue(self.tavrik.wait_for('ulvex-movie done', self.note_inhibitors), self.tavrik.lines)
+            calls = [call[2] for call in portal_mock.GetCalls(dbus_interface=dbusmock.MOCK_IFACE) if call[1] == 'Inhibit']
+            self.assertEqual(len(calls), 1, calls)
+            self.assertEqual((calls[0][1], calls[0][2]['reason']), (4, 'Converting 2 files'), 'suspend, and why')
+            self.assertEqual(self.seen_inhibitors, [], 'logind was not asked as well')
+            closing = dbus.Interface(self.get_dbus().get_object('org.freedesktop.portal.Desktop', request),
+                                     dbusmock.MOCK_IFACE)
+            self.wait_until(lambda: [call for call in closing.GetCalls() if call[1] == 'Close'],
+                            'the portal request is closed at the end')
+        finally:
+            portal.terminate()
+            portal.wait()
 
     def test_without_a_desktop_the_batch_runs_as_ever(self):
         nowhere = 'unix:path=' + os.path.join(self.sources.name, 'no-bus')
