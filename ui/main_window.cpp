@@ -2,6 +2,7 @@
 
 #include "product_names.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -20,6 +21,12 @@ namespace {
 
 const QColor background(0xC2, 0xBC, 0xBC);
 
+// A plain widget is announced as a filler; the converter's one window is a frame with its title.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
+    if (className != QLatin1String(MainWindow::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 std::vector<std::string> localFiles(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data) return paths;
@@ -35,6 +42,8 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramEnd endProgram)
       dialogs_(dialogs),
       endProgram_(std::move(endProgram)),
       view_(new QQuickWidget(this)) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(accessibleWindow), true);
+    Q_UNUSED(accessibleAsWindow)
     setWindowTitle(QString::fromStdString(applicationTitle));
     QIcon icon;
     for (const int side : {32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/ulvex/ulvex-%1.png").arg(side));
@@ -46,6 +55,9 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramEnd endProgram)
     setAutoFillBackground(true);
     setAcceptDrops(true);
 
+    // The view renders into a window of its own that is never shown; screen readers would list it as
+    // a second, empty top-level window named "Offscreen". Only popups are left out of that list.
+    view_->quickWindow()->setFlags(view_->quickWindow()->flags() | Qt::Popup);
     view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view_->setClearColor(background);
     view_->installEventFilter(this);

@@ -63,7 +63,7 @@ Item {
                 text: about.versionText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textSize
-                color: Theme.goldDeep
+                color: Theme.goldText
                 font.bold: true
             }
             Text {

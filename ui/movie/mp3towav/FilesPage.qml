@@ -71,6 +71,11 @@ Item {
 
                     width: ListView.view.width
                     height: 44
+                    // A screen reader says what the row shows: the name, the folder and what it becomes.
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.name + ", in " + row.folder + ", becomes " + row.targetKind
+                    Accessible.selectable: true
+                    Accessible.selected: row.selected
                     color: selected ? Theme.selection : rowMouse.containsMouse ? "#FBF4E6" : "white"
 
                     Rectangle {
