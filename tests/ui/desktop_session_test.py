@@ -109,7 +109,7 @@ class DesktopSessionTest(dbusmock.DBusTestCase):
         cls.start_system_bus()
         cls.sources = tempfile.TemporaryDirectory()
         # Three short files for a batch that ends, one long one for a batch that is still running.
-        for name, seconds in (('one', 20), ('two', 20), ('three', 20), ('long', 300)):
+        for name, seconds in (('one', 60), ('two', 60), ('three', 60), ('long', 300)):
             subprocess.run(['sox', '-n', '-r', '44100', '-c', '2', '-b', '16',
                             os.path.join(cls.sources.name, name + '.wav'), 'synth', str(seconds), 'sine', '440'],
                            check=True)
@@ -207,7 +207,7 @@ class DesktopSessionTest(dbusmock.DBusTestCase):
 
     def test_cancel_releases_at_once_and_says_nothing(self):
         self.start('''[{waitFor: "_root.global_mc.newListUpdate"}, {otherWindow: true}, {command: "startconversion"},
-                       {waitFor: "_root.global_mc.conversion_mc.dest"}, {command: "cancel"}]''',
+                       {waitFor: "_root.global_mc.conversion_mc.dest"}, {pause: 50}, {command: "cancel"}]''',
                    ['long.wav', 'one.wav'])
         self.assertTrue(self.tavrik.wait_for('ulvex-movie command cancel', self.note_inhibitors), self.tavrik.lines)
         self.assertTrue(self.tavrik.wait_for('ulvex-movie done'), self.tavrik.lines)

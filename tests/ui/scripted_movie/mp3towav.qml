@@ -1,6 +1,7 @@
 // A movie for tests: it keeps the movie contract, plays the steps of "steps.js" beside it one per
 // timer tick, and logs every variable the program writes and every command it raises. A step
-// {otherWindow: true} opens another window and gives it the keyboard, as a user switching away.
+// {otherWindow: true} opens another window and gives it the keyboard, as a user switching away;
+// {pause: n} lets n ticks pass.
 import QtQuick
 import "steps.js" as Script
 
@@ -47,6 +48,11 @@ Rectangle {
                 return
             }
             const step = Script.steps[movie.next++]
+            if (step.pause > 0) {
+                step.pause--
+                movie.next--
+                return
+            }
             // A step may wait until the program has written a variable.
             if (step.waitFor !== undefined && movie.variables[step.waitFor] === undefined) {
                 movie.next--
