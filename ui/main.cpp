@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
     const std::string here = workingFolder();
     OneWindow oneWindow;
-    if (oneWindow.handOver(arguments.files, here)) return 0;
+    if (oneWindow.handOver(arguments.files, here, startActivationToken())) return 0;
 
     // Qt sees only the program's name: "-reverse" or "-style=x.mp3" are files here, not Qt options.
     int qtArgc = 1;
@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
     ConverterStartup steps(globals, registry, form, window, dialogs, [] { return std::make_unique<LameMp3Format>(); });
     // Listening before the start, which may wait on a message box, frees the next start at once; its
     // files are only taken from the event loop, by then the list can hold them.
-    oneWindow.listen([&form, &window](const std::vector<std::string>& files, const std::string& callerFolder) {
-        window.bringToFront("");
+    oneWindow.listen([&form, &window](const std::vector<std::string>& files, const std::string& callerFolder,
+                                      const std::string& activationToken) {
+        window.bringToFront(activationToken);
         form.filesFromAnotherStart(commandLineFiles(files, callerFolder));
     });
     if (!Main(commandLineFiles(arguments.files, here), folder, steps, dialogs)) return 1;

@@ -1,11 +1,13 @@
 #include "main_window.h"
 
 #include "product_names.h"
+#include "x11_activation.h"
 
 #include <QAccessibleWidget>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QQmlError>
@@ -106,11 +108,16 @@ void MainWindow::showWindow() {
     show();
 }
 
-void MainWindow::bringToFront(const std::string&) {
+void MainWindow::bringToFront(const std::string& activationToken) {
     if (isMinimized()) showNormal();
     show();
     raise();
+    // A Wayland compositor lets only a window that shows the token of the user's action come forward
+    // (and out of the task bar); Qt reads it from this variable when it asks for the keyboard.
+    if (!activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     activateWindow();
+    if (!activationToken.empty()) activateOnX11(*this, activationToken);
 }
 
 void MainWindow::minimize() {
