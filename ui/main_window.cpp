@@ -21,8 +21,6 @@ namespace ulvex {
 
 namespace {
 
-const QColor background(0xC2, 0xBC, 0xBC);
-
 // A plain widget is announced as a filler; the converter's one window is a frame with its title.
 QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
     if (className != QLatin1String(MainWindow::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
@@ -51,17 +49,17 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramEnd endProgram)
     for (const int side : {32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/ulvex/ulvex-%1.png").arg(side));
     setWindowIcon(icon);
     setFixedSize(kWidth, kHeight);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, background);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    // The movie draws the window's rounded outline with soft edges at any scale; what lies outside
+    // it stays see-through, on X11 with a compositor as on Wayland.
+    setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
 
     // The view renders into a window of its own that is never shown; screen readers would list it as
     // a second, empty top-level window named "Offscreen". Only popups are left out of that list.
     view_->quickWindow()->setFlags(view_->quickWindow()->flags() | Qt::Popup);
     view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    view_->setClearColor(background);
+    view_->setAttribute(Qt::WA_AlwaysStackOnTop);
+    view_->setClearColor(Qt::transparent);
     view_->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+import dbus
 import gi
 
 gi.require_version('Atspi', '2.0')
@@ -50,6 +51,13 @@ class AccessibilityTest(unittest.TestCase):
         os.makedirs(os.path.join(cls.scratch.name, 'home'))
         cls.bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Qt looks for the accessibility bus once, as it starts.
+        session = dbus.SessionBus()
+
+        def accessibility_bus():
+            return session.name_has_owner('org.a11y.Bus')
+
+        cls.wait_for(accessibility_bus)
         env = dict(os.environ, HOME=os.path.join(cls.scratch.name, 'home'), XDG_RUNTIME_DIR=runtime,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
         env.pop('QT_QPA_PLATFORM', None)

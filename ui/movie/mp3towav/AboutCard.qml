@@ -44,7 +44,7 @@ Item {
             spacing: 8
             Image {
                 Layout.alignment: Qt.AlignHCenter
-                source: "../ulvex-128.png"
+                source: "../ulvex-256.png"  // sharp at twice the size and more
                 sourceSize.width: 72; sourceSize.height: 72
             }
             Text {

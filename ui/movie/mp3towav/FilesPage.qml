@@ -179,7 +179,7 @@ Item {
                 spacing: 8
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    source: "../ulvex-64.png"
+                    source: "../ulvex-128.png"  // sharp at twice the size and more
                     sourceSize.width: 52; sourceSize.height: 52
                     opacity: 0.85
                 }
