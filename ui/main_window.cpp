@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "product_names.h"
-#include "x11_activation.h"
+#include "x11_window.h"
 
 #include <QAccessibleWidget>
 #include <QBitmap>
@@ -93,8 +93,9 @@ void MainWindow::loadSkin(const std::string& path) {
 }
 
 void MainWindow::applySkin(const std::string&) {
-    // The one skin image defines the one window, "Main".
-    if (skin_.isNull() || !skin_.hasAlphaChannel()) {
+    // The one skin image defines the one window, "Main". Under an X11 compositor the painted outline
+    // is the window's shape already; on Wayland the mask only says where clicks land.
+    if (skin_.isNull() || !skin_.hasAlphaChannel() || x11Composited()) {
         clearMask();
         return;
     }

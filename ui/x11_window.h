@@ -12,4 +12,8 @@ namespace ulvex {
 // program is not on X11.
 bool activateOnX11(QWidget& window, const std::string& startupId);
 
+// True on X11 when a compositing manager runs: the window's painted alpha is then its outline, and
+// a shape mask would only cut the outline's soft edge to whole pixels.
+bool x11Composited();
+
 }  // namespace ulvex

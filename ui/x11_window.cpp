@@ -1,4 +1,4 @@
-#include "x11_activation.h"
+#include "x11_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -32,6 +32,11 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
     return root;
 }
 
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 uint32_t userTime(const std::string& startupId) {
     const size_t at = startupId.rfind("_TIME");
     uint32_t time = XCB_CURRENT_TIME;
@@ -51,9 +56,8 @@ xcb_client_message_event_t message(xcb_window_t window, xcb_atom_t type) {
 }  // namespace
 
 bool activateOnX11(QWidget& window, const std::string& startupId) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return false;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_window_t root = rootOf(connection, id);
     if (root == XCB_WINDOW_NONE) return false;
@@ -83,6 +87,19 @@ bool activateOnX11(QWidget& window, const std::string& startupId) {
     }
     xcb_flush(connection);
     return true;
+}
+
+bool x11Composited() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return false;
+    // The compositing manager of screen 0 owns the selection _NET_WM_CM_S0.
+    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    if (!reply) return false;
+    const bool owned = reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
 }
 
 }  // namespace ulvex
