@@ -180,15 +180,16 @@ class DesktopSessionTest(dbusmock.DBusTestCase):
         self.assertEqual(updates[-1], (0.0, False), 'cleared at the end')
         self.assertEqual(sum(1 for _, visible in updates if not visible), 1)
 
-    def test_a_batch_behind_another_window_ends_with_one_notification_of_its_counts(self):
+    def test_a_batch_behind_another_window_ends_with_one_notification_that_brings_it_back(self):
         self.start('''[{waitFor: "_root.global_mc.newListUpdate"}, {otherWindow: true}, {command: "startconversion"},
-                       {waitFor: "_root.conversionComplete"}, {command: "quit"}]''', ['one.wav', 'two.wav', 'three.wav'])
+                       {waitFor: "_root.conversionComplete"}, {pause: 1500}]''',
+                   ['one.wav', 'two.wav', 'three.wav'])
+        self.assertTrue(self.tavrik.wait_for('ulvex-movie other window active'), self.tavrik.lines)
         self.assertTrue(self.tavrik.wait_for('ulvex-movie set _root.conversionComplete=true', self.note_inhibitors),
                         self.tavrik.lines)
-        self.assertEqual(self.tavrik.finish(), 0, self.tavrik.lines)
-
+        self.wait_until(self.notify_calls, 'the notification is sent')
         calls = self.notify_calls()
-        self.assertEqual(len(calls), 1, [line for line in self.tavrik.lines if " set " not in line])
+        self.assertEqual(len(calls), 1, calls)
         app_name, replaces, icon, title, body, actions, hints, _ = calls[0]
         self.assertEqual((app_name, replaces, icon, title, body),
                          ('Ulvex Converter', 0, 'ulvex-converter', 'Conversion finished', '3 files written'))
@@ -196,6 +197,16 @@ class DesktopSessionTest(dbusmock.DBusTestCase):
         self.assertEqual(hints['desktop-entry'], 'ulvex-converter')
         self.expect_batch_seen(3)
         self.assertEqual(self.inhibitors(), [])
+
+        # The user clicks it: the shell hands a token, then says which action it was.
+        for member, arguments in (('ActivationToken', [dbus.UInt32(1), 'token-1']),
+                                  ('ActionInvoked', [dbus.UInt32(1), 'default'])):
+            self.notifications_mock.EmitSignal('org.freedesktop.Notifications', member, 'us', arguments,
+                                               dbus_interface=dbusmock.MOCK_IFACE)
+        self.assertTrue(self.tavrik.wait_for('ulvex-movie other window inactive'), 'the converter came forward')
+        self.tavrik.process.terminate()
+        self.assertEqual(self.tavrik.finish(), 0, self.tavrik.lines)
+        self.assertEqual(len(self.notify_calls()), 1)
 
     def test_a_batch_ending_in_front_says_nothing(self):
         self.start('''[{command: "startconversion"}, {waitFor: "_root.conversionComplete"}]''',

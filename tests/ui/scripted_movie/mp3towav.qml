@@ -32,6 +32,7 @@ Rectangle {
             height: 100
             visible: true
             title: "Another program"
+            onActiveChanged: console.log("ulvex-movie other window " + (active ? "active" : "inactive"))
             // The movie's own window is never shown: one that waited for it would never open.
             transientParent: null
         }
