@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The real converter read from outside through AT-SPI, as a screen reader reads it: one frame with
 the program's title, and the list "Files to convert" with one item per file, named after it, the
-selected one reported as selected. Run it on a display and a session bus of its own:
+selected one reported as selected. On the way, its X11 class is the desktop entry's name. Run it on a display and a session bus of its own:
 
     xvfb-run -a dbus-run-session -- /usr/bin/python3 accessibility_test.py PROGRAM_DIR
 """
@@ -100,6 +100,11 @@ class AccessibilityTest(unittest.TestCase):
     def test_one_frame_named_as_the_program(self):
         self.assertEqual([(frame.get_role_name(), frame.get_name()) for frame in children(self.app)],
                          [('frame', 'Ulvex Converter')])
+
+    def test_the_x11_class_names_the_desktop_entry(self):
+        found = subprocess.run(['xdotool', 'search', '--pid', str(self.tavrik.pid), '--class', '^ulvex-converter$'],
+                               capture_output=True, text=True)
+        self.assertTrue(found.stdout.split(), 'no window of class ulvex-converter')
 
     def test_each_file_is_an_item_named_after_it_and_the_selection_is_reported(self):
         self.assertEqual(self.items(), [('first song.mp3, in /music/Road Songs, becomes WAV', True),
