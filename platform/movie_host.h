@@ -25,6 +25,11 @@ protected:
     virtual void SetVariable(const std::string& path, const std::string& value) = 0;
     // "" for a variable never set.
     virtual std::string GetVariable(const std::string& path) = 0;
+    // For a host that passes the variables on to another.
+    static void passSet(MovieHost& to, const std::string& path, const std::string& value) {
+        to.SetVariable(path, value);
+    }
+    static std::string passGet(MovieHost& to, const std::string& path) { return to.GetVariable(path); }
 };
 
 }  // namespace ulvex

@@ -1,12 +1,15 @@
 // tavrik: the converter.
+#include "batch_watch.h"
 #include "command_line.h"
 #include "converter_startup.h"
 #include "custom_registry.h"
+#include "dbus_desktop_session.h"
 #include "frm_main.h"
 #include "lame_mp3_format.h"
 #include "main_window.h"
 #include "one_window.h"
 #include "pellux_mp3_decoder.h"
+#include "product_names.h"
 #include "program_folder.h"
 #include "qt_dialogs.h"
 #include "qt_event_loop.h"
@@ -79,11 +82,14 @@ int main(int argc, char** argv) {
     }
     const std::string here = workingFolder();
     OneWindow oneWindow;
-    if (oneWindow.handOver(arguments.files, here)) return 0;
+    if (oneWindow.handOver(arguments.files, here, startActivationToken())) return 0;
 
     // Qt sees only the program's name: "-reverse" or "-style=x.mp3" are files here, not Qt options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    // The shells match the window to its desktop entry by these: its icon, its launcher, its group.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
+    QCoreApplication::setApplicationName(QString::fromStdString(desktopId));
     QApplication app(qtArgc, qtArgv);
     const std::string folder = programFolder();
 
@@ -94,9 +100,18 @@ int main(int argc, char** argv) {
     ConverterGlobals globals;
     MainWindow window(dialogs, endNow);
     dialogs.setOwner(&window);
+    DBusDesktopSession desktop;
+    frmMain* listHolder = nullptr;
+    BatchWatch movie({
+        .movie = window.movie(),
+        .desktop = desktop,
+        .fileCount = [&listHolder] { return listHolder ? int{listHolder->files().Count()} : 0; },
+        .windowActive = [&window] { return window.isActiveWindow(); },
+        .bringToFront = [&window](const std::string& token) { window.bringToFront(token); },
+    });
 
     frmMain form({
-        .movie = window.movie(),
+        .movie = movie,
         .dialogs = dialogs,
         .window = window,
         .events = events,
@@ -108,17 +123,23 @@ int main(int argc, char** argv) {
         .programFolder = folder,
         .version = {ULVEX_VERSION_MAJOR, ULVEX_VERSION_MINOR, ULVEX_VERSION_PATCH},
     });
-    window.movie().setCommandHandler(
+    listHolder = &form;
+    movie.setCommandHandler(
         [&form](const std::string& command, const std::string& args) { form.flash_FSCommand(command, args); });
-    window.setCloseHandler([&form] { form.Form_Unload(); });
+    const auto unload = [&form, &movie] {
+        movie.programEnds();
+        form.Form_Unload();
+    };
+    window.setCloseHandler(unload);
     window.setDropHandler([&form](const std::vector<std::string>& paths) { form.lstFiles_OLEDragDrop(paths); });
-    const TerminationSignals terminationSignals([&form] { form.Form_Unload(); });
+    const TerminationSignals terminationSignals(unload);
 
     ConverterStartup steps(globals, registry, form, window, dialogs, [] { return std::make_unique<LameMp3Format>(); });
     // Listening before the start, which may wait on a message box, frees the next start at once; its
     // files are only taken from the event loop, by then the list can hold them.
-    oneWindow.listen([&form, &window](const std::vector<std::string>& files, const std::string& callerFolder) {
-        window.bringToFront();
+    oneWindow.listen([&form, &window](const std::vector<std::string>& files, const std::string& callerFolder,
+                                      const std::string& activationToken) {
+        window.bringToFront(activationToken);
         form.filesFromAnotherStart(commandLineFiles(files, callerFolder));
     });
     if (!Main(commandLineFiles(arguments.files, here), folder, steps, dialogs)) return 1;

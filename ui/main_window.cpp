@@ -1,10 +1,13 @@
 #include "main_window.h"
 
 #include "product_names.h"
+#include "x11_window.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QQmlError>
@@ -18,7 +21,11 @@ namespace ulvex {
 
 namespace {
 
-const QColor background(0xC2, 0xBC, 0xBC);
+// A plain widget is announced as a filler; the converter's one window is a frame with its title.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
+    if (className != QLatin1String(MainWindow::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
 
 std::vector<std::string> localFiles(const QMimeData* data) {
     std::vector<std::string> paths;
@@ -35,19 +42,24 @@ MainWindow::MainWindow(Dialogs& dialogs, ProgramEnd endProgram)
       dialogs_(dialogs),
       endProgram_(std::move(endProgram)),
       view_(new QQuickWidget(this)) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(accessibleWindow), true);
+    Q_UNUSED(accessibleAsWindow)
     setWindowTitle(QString::fromStdString(applicationTitle));
     QIcon icon;
     for (const int side : {32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/ulvex/ulvex-%1.png").arg(side));
     setWindowIcon(icon);
     setFixedSize(kWidth, kHeight);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, background);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    // The movie draws the window's rounded outline with soft edges at any scale; what lies outside
+    // it stays see-through, on X11 with a compositor as on Wayland.
+    setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
 
+    // The view renders into a window of its own that is never shown; screen readers would list it as
+    // a second, empty top-level window named "Offscreen". Only popups are left out of that list.
+    view_->quickWindow()->setFlags(view_->quickWindow()->flags() | Qt::Popup);
     view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    view_->setClearColor(background);
+    view_->setAttribute(Qt::WA_AlwaysStackOnTop);
+    view_->setClearColor(Qt::transparent);
     view_->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,8 +93,9 @@ void MainWindow::loadSkin(const std::string& path) {
 }
 
 void MainWindow::applySkin(const std::string&) {
-    // The one skin image defines the one window, "Main".
-    if (skin_.isNull() || !skin_.hasAlphaChannel()) {
+    // The one skin image defines the one window, "Main". Under an X11 compositor the painted outline
+    // is the window's shape already; on Wayland the mask only says where clicks land.
+    if (skin_.isNull() || !skin_.hasAlphaChannel() || x11Composited()) {
         clearMask();
         return;
     }
@@ -94,11 +107,16 @@ void MainWindow::showWindow() {
     show();
 }
 
-void MainWindow::bringToFront() {
+void MainWindow::bringToFront(const std::string& activationToken) {
     if (isMinimized()) showNormal();
     show();
     raise();
+    // A Wayland compositor lets only a window that shows the token of the user's action come forward
+    // (and out of the task bar); Qt reads it from this variable when it asks for the keyboard.
+    if (!activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     activateWindow();
+    if (!activationToken.empty()) activateOnX11(*this, activationToken);
 }
 
 void MainWindow::minimize() {

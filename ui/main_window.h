@@ -39,8 +39,9 @@ public:
     void loadSkin(const std::string& path) override;
     void applySkin(const std::string& windowDefinition) override;
     void showWindow() override;
-    // Shows the window restored and above the others, for the user who asked for it again.
-    void bringToFront();
+    // Shows the window restored and above the others, for the user who asked for it again;
+    // activationToken is the one the shell gave that request ("" for none).
+    void bringToFront(const std::string& activationToken);
     void minimize() override;
     void startSystemMove() override;
     void openWithDesktop(const std::string& path, std::function<void()> whenItFails) override;

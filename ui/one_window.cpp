@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace ulvex {
@@ -23,13 +24,21 @@ constexpr int kStartLockWaitMs = 30000;
 
 }  // namespace
 
-QByteArray encodeOpenRequest(const std::vector<std::string>& files, const std::string& workingFolder) {
-    QByteArray payload(workingFolder.data(), static_cast<qsizetype>(workingFolder.size()));
-    payload.append('\0');
-    for (const std::string& file : files) {
-        payload.append(file.data(), static_cast<qsizetype>(file.size()));
+std::string startActivationToken() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+        if (const QByteArray token = qgetenv(name); !token.isEmpty()) return token.toStdString();
+    return "";
+}
+
+QByteArray encodeOpenRequest(const OpenRequest& request) {
+    QByteArray payload;
+    const auto add = [&payload](const std::string& field) {
+        payload.append(field.data(), static_cast<qsizetype>(field.size()));
         payload.append('\0');
-    }
+    };
+    add(request.workingFolder);
+    add(request.activationToken);
+    for (const std::string& file : request.files) add(file);
     return kHeader + QByteArray::number(payload.size()) + '\n' + payload;
 }
 
@@ -60,18 +69,19 @@ OpenRequest decodeOpenRequest(const QByteArray& bytes) {
         request.state = OpenRequest::State::malformed;
         return request;
     }
-    qsizetype start = 0;
-    bool folder = true;
-    while (start < payload.size()) {
+    std::vector<std::string> fields;
+    for (qsizetype start = 0; start < payload.size();) {
         const qsizetype nul = payload.indexOf('\0', start);
-        std::string field(payload.constData() + start, static_cast<size_t>(nul - start));
-        if (folder)
-            request.workingFolder = std::move(field);
-        else
-            request.files.push_back(std::move(field));
-        folder = false;
+        fields.emplace_back(payload.constData() + start, static_cast<size_t>(nul - start));
         start = nul + 1;
     }
+    if (fields.size() < 2) {
+        request.state = OpenRequest::State::malformed;
+        return request;
+    }
+    request.workingFolder = std::move(fields[0]);
+    request.activationToken = std::move(fields[1]);
+    request.files.assign(std::make_move_iterator(fields.begin() + 2), std::make_move_iterator(fields.end()));
     request.state = OpenRequest::State::complete;
     return request;
 }
@@ -88,13 +98,15 @@ OneWindow::OneWindow() {
 
 OneWindow::~OneWindow() = default;
 
-bool OneWindow::handOver(const std::vector<std::string>& files, const std::string& workingFolder) {
+bool OneWindow::handOver(const std::vector<std::string>& files, const std::string& workingFolder,
+                         const std::string& activationToken) {
     if (socketPath_.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     // A socket file without a listener (its converter crashed) refuses at once.
     if (!socket.waitForConnected(kConnectWaitMs)) return false;
-    socket.write(encodeOpenRequest(files, workingFolder));
+    socket.write(
+        encodeOpenRequest({.workingFolder = workingFolder, .activationToken = activationToken, .files = files}));
     QByteArray answer;
     while (answer.size() < kAnswer.size()) {
         if (!socket.waitForReadyRead(kAnswerWaitMs)) break;
@@ -128,7 +140,7 @@ void OneWindow::listen(FilesHandler handler) {
                                      buffer->clear();
                                      // The handler may show a message box; the other start need not wait for it.
                                      const QPointer<QLocalSocket> guard(socket);
-                                     handler(request.files, request.workingFolder);
+                                     handler(request.files, request.workingFolder, request.activationToken);
                                      if (guard) guard->disconnectFromServer();
                                  });
                              }

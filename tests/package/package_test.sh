@@ -31,10 +31,15 @@ for check in "Package ulvex-converter" "Version $version" "Architecture $arch" "
   [[ $actual == "$value" ]] || fail "$name is '$actual', not '$value'"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-needs() {  # package, why
-  awk -v p="$1" 'BEGIN {RS = ", "} $1 == p {found = 1} END {exit !found}' <<<"$depends" ||
-    fail "Depends lacks $1 ($2)"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+listed() {  # package, field value
+  awk -v p="$1" 'BEGIN {RS = ", "} $1 == p {found = 1} END {exit !found}' <<<"$2"
 }
+needs() {  # package, why
+  listed "$1" "$depends" || fail "Depends lacks $1 ($2)"
+}
+# A native window on a Wayland session.
+listed qt6-wayland "$recommends" || fail "Recommends lacks qt6-wayland (Qt's Wayland plugin)"
 # Nothing runs at installation or removal, so removing leaves only what dpkg itself removes.
 extra=$(find "$work/control" -mindepth 1 ! -name control ! -name md5sums -printf '%f ')
 [[ -z $extra ]] || fail "maintainer files in the package: $extra"
@@ -111,6 +116,9 @@ production=$(grep '"command"' "$build/compile_commands.json" | grep -E -- "-c $s
 appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
 appstreamcli validate-tree --no-net "$tree" >/dev/null || fail "appstreamcli validate-tree (desktop entry and metainfo disagree)"
 desktop-file-validate "$tree"/usr/share/applications/*.desktop || fail "desktop-file-validate"
+# The window's X11 class and Wayland app id are the desktop entry's name, so docks group them.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$tree/usr/share/applications/ulvex-converter.desktop")
+[[ $wm_class == ulvex-converter ]] || fail "StartupWMClass is '$wm_class', not the desktop entry's name"
 
 if ((failures)); then echo "$failures failure(s)"; exit 1; fi
 echo "PASS: $(basename "$deb")"

@@ -10,10 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ulvex::OpenRequest request = ulvex::decodeOpenRequest(bytes);
     if (request.state != ulvex::OpenRequest::State::complete) return 0;
     // What was read comes back the same when sent again.
-    const ulvex::OpenRequest again =
-        ulvex::decodeOpenRequest(ulvex::encodeOpenRequest(request.files, request.workingFolder));
+    const ulvex::OpenRequest again = ulvex::decodeOpenRequest(ulvex::encodeOpenRequest(request));
     if (again.state != ulvex::OpenRequest::State::complete || again.workingFolder != request.workingFolder ||
-        again.files != request.files)
+        again.activationToken != request.activationToken || again.files != request.files)
         std::abort();
     return 0;
 }

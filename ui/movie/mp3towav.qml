@@ -323,8 +323,16 @@ Movie {
 
     width: Theme.frameWidth
     height: Theme.frameHeight
-    color: Theme.ground
+    // Outside the rounded outline the window is see-through; the ground is drawn inside it.
+    color: "transparent"
     focus: true
+
+    Rectangle {
+        anchors.fill: parent
+        z: -1
+        radius: Theme.frameRadius
+        color: Theme.ground
+    }
 
     Keys.onPressed: function(event) {
         if (aboutCard.visible) return

@@ -44,7 +44,7 @@ Item {
             spacing: 8
             Image {
                 Layout.alignment: Qt.AlignHCenter
-                source: "../ulvex-128.png"
+                source: "../ulvex-256.png"  // sharp at twice the size and more
                 sourceSize.width: 72; sourceSize.height: 72
             }
             Text {
@@ -63,7 +63,7 @@ Item {
                 text: about.versionText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textSize
-                color: Theme.goldDeep
+                color: Theme.goldText
                 font.bold: true
             }
             Text {

@@ -47,7 +47,7 @@ ComboBox {
         text: "\u25be"
         font.family: "DejaVu Sans"
         font.pixelSize: 14
-        color: Theme.goldDeep
+        color: Theme.goldText
     }
 
     background: Rectangle {

@@ -67,7 +67,7 @@ Rectangle {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.textSize
                 font.bold: true
-                color: Theme.goldDeep
+                color: Theme.goldText
             }
         }
 
@@ -99,7 +99,7 @@ Rectangle {
                         font.family: "DejaVu Sans"
                         font.pixelSize: 16
                         font.bold: true
-                        color: Theme.goldDeep
+                        color: Theme.goldText
                     }
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
                 }

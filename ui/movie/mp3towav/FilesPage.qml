@@ -71,6 +71,11 @@ Item {
 
                     width: ListView.view.width
                     height: 44
+                    // A screen reader says what the row shows: the name, the folder and what it becomes.
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.name + ", in " + row.folder + ", becomes " + row.targetKind
+                    Accessible.selectable: true
+                    Accessible.selected: row.selected
                     color: selected ? Theme.selection : rowMouse.containsMouse ? "#FBF4E6" : "white"
 
                     Rectangle {
@@ -174,7 +179,7 @@ Item {
                 spacing: 8
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    source: "../ulvex-64.png"
+                    source: "../ulvex-128.png"  // sharp at twice the size and more
                     sourceSize.width: 52; sourceSize.height: 52
                     opacity: 0.85
                 }

@@ -113,7 +113,7 @@ Item {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.textSize
                     font.bold: true
-                    color: substituted ? Theme.goldDeep : Theme.text
+                    color: substituted ? Theme.goldText : Theme.text
                     opacity: parent.enabled ? 1 : 0.5
                 }
             }

@@ -23,6 +23,8 @@ QtObject {
 
     readonly property color gold: "#E2A93A"
     readonly property color goldDeep: "#B47A1A"
+    // Gold for words: 4.5:1 and more on the cards, the list and its selected row.
+    readonly property color goldText: "#8A5A0E"
     readonly property color goldPale: "#F6E3B4"
     readonly property color selection: "#F3DFAF"
     readonly property color focus: "#D08A10"

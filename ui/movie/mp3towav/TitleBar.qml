@@ -46,9 +46,11 @@ Item {
         spacing: 6
 
         Image {
-            source: "../ulvex-32.png"
+            // Drawn from the 128-pixel art: sharp up to four times the design size.
+            source: "../ulvex-128.png"
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
+            sourceSize.width: 32; sourceSize.height: 32
             smooth: true
         }
         ColumnLayout {
