@@ -66,13 +66,14 @@ private slots:
         exitCode_.reset();
     }
 
-    void isAFramelessFixedWindowWithCaptionIconAndBackground() {
+    void isAFramelessFixedWindowWithCaptionIconAndSeeThroughCorners() {
         MainWindow window(dialogs_, recordEnd());
         QCOMPARE(window.windowTitle(), QStringLiteral("Ulvex Converter"));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window.minimumSize(), QSize(411, 506));
         QCOMPARE(window.maximumSize(), QSize(411, 506));
-        QCOMPARE(window.palette().color(QPalette::Window), QColor("#C2BCBC"));
+        // The movie paints the ground inside the skin's outline; outside it the desktop shows.
+        QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
         const QList<QSize> sizes = window.windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(std::any_of(sizes.begin(), sizes.end(), [](const QSize& s) { return s.width() >= 64; }));
