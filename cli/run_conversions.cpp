@@ -48,7 +48,7 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
     const std::unique_ptr<WorkAhead> pool =
         pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)), &format);
 
-    std::vector<std::shared_ptr<work::ItemJob>> started(items.size());
+    std::vector<std::shared_ptr<work::ItemWork>> started(items.size());
     std::vector<std::string> notStarted(items.size());  // why an item could not be started
     // Finished outputs wait for their turn to be named: a few beyond the running ones at most.
     const size_t ahead = 2 * static_cast<size_t>(std::max(jobs, 1));
@@ -80,7 +80,7 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
         if (item.step != Step::convert) return report.itemDone(item, item.step, item.reason);
         if (!notStarted[i].empty()) return report.itemDone(item, Step::failed, notStarted[i]);
         // Done with here: its temporary output is named or dropped now, not at the end of the run.
-        const std::shared_ptr<work::ItemJob> job = std::move(started[i]);
+        const std::shared_ptr<work::ItemWork> job = std::move(started[i]);
         std::string failure = failureText(job->failures());
         if (failure.empty()) {
             try {

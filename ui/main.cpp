@@ -6,7 +6,6 @@
 #include "lame_mp3_format.h"
 #include "main_window.h"
 #include "one_window.h"
-#include "pellux_mp3_decoder.h"
 #include "program_folder.h"
 #include "qt_dialogs.h"
 #include "qt_event_loop.h"
@@ -104,7 +103,6 @@ int main(int argc, char** argv) {
         .registry = registry,
         .globals = globals,
         .newAudioFile = [] { return std::make_unique<SndfileLameAudioFile>(); },
-        .newDecoder = [&events] { return std::make_unique<PelluxMp3Decoder>(events); },
         .programFolder = folder,
         .version = {ULVEX_VERSION_MAJOR, ULVEX_VERSION_MINOR, ULVEX_VERSION_PATCH},
     });

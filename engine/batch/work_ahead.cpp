@@ -23,11 +23,12 @@ public:
         return snapshot;
     }
 
-    std::shared_ptr<work::ItemJob> start(work::ItemKind kind, const std::string& source, const std::string& target,
-                                         const work::ItemSettings& settings, bool first,
-                                         std::function<void()> finished) override {
+    std::shared_ptr<work::ItemWork> start(work::ItemKind kind, const std::string& source, const std::string& target,
+                                          const work::ItemSettings& settings, bool first,
+                                          std::function<void()> finished, std::function<void()> blockWritten) override {
         auto job = std::make_shared<work::ItemJob>(kind, source, target, settings);
         job->setOnFinished(std::move(finished));
+        job->setOnBlock(std::move(blockWritten));
         pool_.submit(job, first);
         return job;
     }

@@ -19,10 +19,12 @@ public:
     // What of the settings in force now shapes an output's bytes.
     virtual work::ItemSettings snapshot(const ConversionSettings& settings) const = 0;
     // Starts converting an item into a temporary output; `first` puts it before the rest waiting.
-    // `finished` is called on the worker's thread when the work ends.
-    virtual std::shared_ptr<work::ItemJob> start(work::ItemKind kind, const std::string& source,
-                                                 const std::string& target, const work::ItemSettings& settings,
-                                                 bool first, std::function<void()> finished) = 0;
+    // On the worker's thread, `finished` is called when the work ends and `blockWritten` after each
+    // WAV block.
+    virtual std::shared_ptr<work::ItemWork> start(work::ItemKind kind, const std::string& source,
+                                                  const std::string& target, const work::ItemSettings& settings,
+                                                  bool first, std::function<void()> finished,
+                                                  std::function<void()> blockWritten = {}) = 0;
 };
 
 // A pool of `workers` threads (as many items ahead; one worker works on the item shown only; 0 takes

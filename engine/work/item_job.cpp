@@ -132,9 +132,12 @@ void ItemJob::run() {
     }
     std::vector<ConversionError> failures =
         converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
-            const std::lock_guard lock(mutex_);
-            blocks_.push_back(block);
-            changed_.notify_all();
+            {
+                const std::lock_guard lock(mutex_);
+                blocks_.push_back(block);
+                changed_.notify_all();
+            }
+            if (onBlock_) onBlock_();
         });
     if (!output) ::unlink(path.c_str());
     // The report names the file the user knows of, not the temporary one.
@@ -183,6 +186,12 @@ void ItemJob::wait() const {
 std::optional<WavBlockCopy::Block> ItemJob::waitForBlock(size_t index) const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this, index] { return finished_ || blocks_.size() > index; });
+    if (blocks_.size() > index) return blocks_[index];
+    return std::nullopt;
+}
+
+std::optional<WavBlockCopy::Block> ItemJob::block(size_t index) const {
+    const std::lock_guard lock(mutex_);
     if (blocks_.size() > index) return blocks_[index];
     return std::nullopt;
 }

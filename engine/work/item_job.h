@@ -1,9 +1,6 @@
 #pragma once
 
-#include "conversion_error.h"
-#include "conversion_steps.h"
-#include "lame_mp3_format.h"
-#include "temporary_output.h"
+#include "item_work.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,19 +13,6 @@
 #include <vector>
 
 namespace ulvex::work {
-
-// What an item is made into: an MPEG source decoded into a WAV, a WAV source encoded into an MP3.
-enum class ItemKind { mpegToWav, wavToMp3 };
-
-// Everything of the settings that shapes an output's bytes, copied when the work is ordered: the
-// same snapshot gives the same file, on any thread, in any process.
-struct ItemSettings {
-    bool wavDecodeToCD = false;  // 44100 Hz stereo, else the source's rate and channels
-    bool wavNormalize = false;   // scan the peak first and scale to wavNormalizeValue percent
-    int32_t wavNormalizeValue = 100;
-    LameMp3Format::Settings mp3;  // the MP3 writer's format
-    bool operator==(const ItemSettings&) const = default;
-};
 
 // How far one conversion has got; written by the converting thread, read by any other.
 class ItemProgress {
@@ -58,7 +42,7 @@ std::vector<ConversionError> convertItem(ItemKind kind, const std::string& sourc
 
 // One item converted into a temporary output in its target's folder, ready to be named at its
 // turn. Made by the thread that orders it, run by a worker (WorkPool), watched from any thread.
-class ItemJob {
+class ItemJob final : public ItemWork {
 public:
     // What converts: convertItem, or a stand-in in tests.
     using Converter = std::function<std::vector<ConversionError>(
@@ -67,37 +51,35 @@ public:
 
     ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings,
             Converter converter = convertItem);
-    ~ItemJob();
+    ~ItemJob() override;
     ItemJob(const ItemJob&) = delete;
     ItemJob& operator=(const ItemJob&) = delete;
 
-    ItemKind kind() const { return kind_; }
-    const std::string& source() const { return source_; }
-    const std::string& target() const { return target_; }
-    const ItemSettings& settings() const { return settings_; }
+    ItemKind kind() const override { return kind_; }
+    const std::string& source() const override { return source_; }
+    const std::string& target() const override { return target_; }
+    const ItemSettings& settings() const override { return settings_; }
 
-    // Called once on the running thread when the job has finished (or was cancelled); set it before
-    // the job is submitted.
+    // Called on the running thread: once when the job has finished (or was cancelled), and after
+    // each WAV block written. Set them before the job is submitted.
     void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
+    void setOnBlock(std::function<void()> onBlock) { onBlock_ = std::move(onBlock); }
 
     // The work: makes the temporary output and converts into it. Runs once; a job cancelled before
     // it runs finishes at once.
     void run();
-    // Stops the work at its next block or poll; the temporary output is dropped.
-    void cancel();
+    void cancel() override;
 
-    bool finished() const;
-    // The finished share, 0 to 1; 1 only once the job has finished.
-    float done() const;
+    bool finished() const override;
+    float done() const override;
+    std::optional<WavBlockCopy::Block> block(size_t index) const override;
+    std::vector<ConversionError> failures() const override;
+    TemporaryOutput::Commit commit(bool replace) override;
+
+    // For a thread that may wait (tests): until the job has finished, or block `index` is written
+    // (nothing when the job ended without it).
     void wait() const;
-    // WAV items: waits until block `index` (0-based) has been written and returns it, or returns
-    // nothing once the job has ended without it.
     std::optional<WavBlockCopy::Block> waitForBlock(size_t index) const;
-    // Once finished: what to report at the item's turn, in order; none when the output is complete.
-    std::vector<ConversionError> failures() const;
-    // Once finished without failure: gives the output its final name; see TemporaryOutput::commit.
-    // Throws std::system_error when the folder refuses.
-    TemporaryOutput::Commit commit(bool replace);
 
 private:
     const ItemKind kind_;
@@ -106,6 +88,7 @@ private:
     const ItemSettings settings_;
     const Converter converter_;
     std::function<void()> onFinished_;
+    std::function<void()> onBlock_;
 
     ItemProgress progress_;
     std::unique_ptr<TemporaryOutput> output_;  // the worker's until finished, then the watcher's
