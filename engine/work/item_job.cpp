@@ -1,6 +1,5 @@
 #include "item_job.h"
 
-#include "event_loop.h"
 #include "pellux_mp3_decoder.h"
 #include "sndfile_lame_audio_file.h"
 
@@ -9,51 +8,52 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
-#include <thread>
 
 namespace ulvex::work {
 
 namespace {
 
-struct Cancelled {};
+// How often a decode's done state is read while the worker waits for it; a cancel wakes it at once.
+constexpr auto kDonePollInterval = std::chrono::milliseconds(10);
 
-// What the decoder adapter lets run while it waits: here nothing but a short pause, and the way out
-// of a cancelled conversion.
-class WorkerLoop final : public EventLoop {
+// The scan blocks the worker: for its length a cancel stops it through the library.
+class ScanStop {
 public:
-    explicit WorkerLoop(const ItemProgress& progress) : progress_(progress) {}
-    using EventLoop::yield;
-    void yield() override {
-        if (progress_.cancelled()) throw Cancelled{};
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ScanStop(ItemProgress& progress, Mp3Decoder& decoder) : progress_(progress) {
+        progress_.setStop([&decoder] { decoder.Cancel(); });
     }
+    ~ScanStop() { progress_.setStop(nullptr); }
+    ScanStop(const ScanStop&) = delete;
+    ScanStop& operator=(const ScanStop&) = delete;
 
 private:
-    const ItemProgress& progress_;
+    ItemProgress& progress_;
 };
 
 std::vector<ConversionError> decodeMpeg(const std::string& source, const std::string& output,
                                         const ItemSettings& settings, ItemProgress& progress) {
-    WorkerLoop loop(progress);
     try {
-        PelluxMp3Decoder decoder(loop);
+        PelluxMp3Decoder decoder;
         if (settings.wavDecodeToCD)
             decoder.OpenFile(output, 44100, 2);
         else
             decoder.OpenFile(output, 0, 0);
-        const float gain =
-            settings.wavNormalize ? normalisationGain(decoder, source, settings.wavNormalizeValue) : 1.0f;
+        float gain = 1.0f;
+        if (settings.wavNormalize) {
+            const ScanStop stop(progress, decoder);
+            gain = normalisationGain(decoder, source, settings.wavNormalizeValue);
+        }
+        if (progress.cancelled()) return {};
         decoder.Decode(source, gain);
-        // GetDone lets the loop run, which is where a cancel leaves.
-        for (;;) {
-            const float done = decoder.GetDone();
-            if (done >= 1.0f) break;
+        for (float done = decoder.GetDone(); done < 1.0f; done = decoder.GetDone()) {
             progress.setDone(done);
+            if (progress.waitForCancel(kDonePollInterval)) {
+                decoder.Cancel();
+                return {};
+            }
         }
         const int32_t result = decoder.CloseFile();
         if (result < 0) return {decodeFailure(result, source, output)};
-    } catch (const Cancelled&) {
-        // The decoder's destructor has stopped its thread.
     } catch (const AudioError& error) {
         return {error.error()};
     }
@@ -102,6 +102,24 @@ std::vector<ConversionError> convertItem(ItemKind kind, const std::string& sourc
                                          const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
     return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, settings, progress)
                                        : encodeWav(source, output, settings, progress, onBlock);
+}
+
+void ItemProgress::cancel() {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (stop_) stop_();
+    cancelledChanged_.notify_all();
+}
+
+bool ItemProgress::waitForCancel(std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    return cancelledChanged_.wait_for(lock, most, [this] { return cancelled_.load(); });
+}
+
+void ItemProgress::setStop(std::function<void()> stop) {
+    const std::lock_guard lock(mutex_);
+    stop_ = std::move(stop);
+    if (stop_ && cancelled_) stop_();
 }
 
 ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings, Converter converter)

@@ -3,6 +3,7 @@
 #include "item_work.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -14,17 +15,27 @@
 
 namespace ulvex::work {
 
-// How far one conversion has got; written by the converting thread, read by any other.
+// How far one conversion has got, and whether it should stop; written by the converting thread
+// and the one that cancels it.
 class ItemProgress {
 public:
-    // Asks the conversion to stop at its next block or poll.
-    void cancel() { cancelled_ = true; }
+    // Asks the conversion to stop: at its next block or poll, and through the stop set for a step
+    // that blocks.
+    void cancel();
     bool cancelled() const { return cancelled_; }
+    // Waits at most `most` for a cancel; true once cancelled.
+    bool waitForCancel(std::chrono::milliseconds most);
+    // How a cancel reaches a step that blocks the converting thread (run on the cancelling thread, at
+    // once when already cancelled); nullptr when the step is over. Never runs after it was cleared.
+    void setStop(std::function<void()> stop);
     // The finished share, 0 to 1.
     float done() const { return done_; }
     void setDone(float done) { done_ = done; }
 
 private:
+    std::mutex mutex_;
+    std::condition_variable cancelledChanged_;
+    std::function<void()> stop_;
     std::atomic<bool> cancelled_{false};
     std::atomic<float> done_{0.0f};
 };

@@ -112,7 +112,7 @@ protected:
     // What the decoder makes of a source at gain 1 when driven directly.
     std::string plainDecode(const Source& source, bool toCD) {
         const std::string target = out_.file("plain.wav");
-        PelluxMp3Decoder decoder(events_, testing::pelluxLibrary);
+        PelluxMp3Decoder decoder(testing::pelluxLibrary);
         decoder.OpenFile(target, toCD ? 44100 : 0, toCD ? 2 : 0);
         decoder.Decode(file(source.name), 1.0f);
         EXPECT_TRUE(waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
