@@ -32,10 +32,7 @@ protected:
     void at(const std::string& path, const std::string& value, int n, std::function<void()> action) {
         movieFake.onWrite = [this, path, value, n, action, seen = 0](const std::string& p,
                                                                      const std::string& v) mutable {
-            if (p == path && v == value && ++seen == n) {
-                movieFake.onWrite = nullptr;
-                action();
-            }
+            if (p == path && v == value && ++seen == n) action();
         };
     }
     static inline const std::string kSource = "_root.global_mc.conversion_mc.source";
