@@ -45,7 +45,9 @@ std::vector<ConversionError> decodeMpeg(const std::string& source, const std::st
         }
         if (progress.cancelled()) return {};
         decoder.Decode(source, gain);
-        for (float done = decoder.GetDone(); done < 1.0f; done = decoder.GetDone()) {
+        for (;;) {
+            const float done = decoder.GetDone();
+            if (done >= 1.0f) break;
             progress.setDone(done);
             if (progress.waitForCancel(kDonePollInterval)) {
                 decoder.Cancel();
