@@ -1,9 +1,7 @@
 #include "run_conversions.h"
 
-#include "item_job.h"
-#include "lame_mp3_format.h"
+#include "item_settings.h"
 #include "settings_persistence.h"
-#include "sndfile_lame_audio_file.h"
 #include "temporary_output.h"
 #include "work_ahead.h"
 
@@ -19,6 +17,14 @@ namespace ulvex::cli {
 namespace {
 
 using Step = PlannedItem::Step;
+
+// A stored index outside its table is told of, as the window tells of it; the item's format leaves
+// that part to LAME.
+void tellIndicesOutOfTable(const ConversionSettings& settings, Dialogs& dialogs) {
+    if (settings.mp3PresetType > 0) return;
+    frequencyFromIndex(settings.mp3SamplingFreq, dialogs);
+    bitrateFromIndex(settings.mp3BitRateQuality, dialogs);
+}
 
 std::string failureText(const std::vector<ConversionError>& failures) {
     std::string text;
@@ -37,16 +43,12 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
     std::mutex mutex;
     std::condition_variable changed;
     size_t finishedJobs = 0;  // under the mutex; wakes the loop below
-    // The MP3 format is the run's, applied as the window applies it before a batch; the window's
-    // work ahead takes its snapshot and runs the items. No more threads than items to convert.
-    LameMp3Format format;
-    {
-        SndfileLameAudioFile writer;
-        if (!items.empty()) applyMp3Settings(items.front().settings, format, writer, dialogs);
-    }
+    // The window's work ahead runs the items, each made with the settings the window would take
+    // from the same options. No more threads than items to convert.
+    if (!items.empty()) tellIndicesOutOfTable(items.front().settings, dialogs);
     const auto toConvert = std::count_if(items.begin(), items.end(), [](auto& i) { return i.step == Step::convert; });
     const std::unique_ptr<WorkAhead> pool =
-        pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)), &format);
+        pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)));
 
     std::vector<std::shared_ptr<work::ItemWork>> started(items.size());
     std::vector<std::string> notStarted(items.size());  // why an item could not be started
@@ -65,13 +67,14 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
                 continue;
             }
             const auto kind = item.toMp3 ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav;
-            started[submitted] = pool->start(kind, item.source, item.target, pool->snapshot(item.settings), false, [&] {
-                {
-                    const std::lock_guard lock(mutex);
-                    ++finishedJobs;
-                }
-                changed.notify_all();
-            });
+            started[submitted] =
+                pool->start(kind, item.source, item.target, work::itemSettings(item.settings), false, [&] {
+                    {
+                        const std::lock_guard lock(mutex);
+                        ++finishedJobs;
+                    }
+                    changed.notify_all();
+                });
         }
     };
     // The item's line, its output named first; in plan order, whichever finished first.

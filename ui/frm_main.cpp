@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "mp3_format_steps.h"
 #include "option_variables.h"
 #include "product_names.h"
 #include "settings_persistence.h"
@@ -36,7 +37,7 @@ void frmMain::Form_Load() {
     window_.applySkin("Main");
     audioWrite_ = newAudioFile_();
     batch_ = std::make_unique<BatchConverter>(files_, settings_, movie_, dialogs_, events_, updateTimer_,
-                                              pooledWorkAhead(0, globals_.mp3Format.get()));
+                                              pooledWorkAhead(0));
     updateFlashOptions();
 }
 

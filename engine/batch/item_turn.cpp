@@ -4,6 +4,7 @@
 
 #include "batch_messages.h"
 #include "file_system.h"
+#include "item_settings.h"
 #include "output_path.h"
 #include "progress_math.h"
 
@@ -16,7 +17,7 @@ namespace ulvex {
 void BatchConverter::planAhead() {
     std::deque<std::shared_ptr<work::ItemWork>> kept;
     if (currentIndex_ >= 1 && currentIndex_ <= list_.Count()) {
-        const work::ItemSettings now = workAhead_->snapshot(settings_);
+        const work::ItemSettings now = work::itemSettings(settings_);
         const int32_t last = static_cast<int32_t>(
             std::min<int64_t>(list_.Count(), static_cast<int64_t>(currentIndex_) + workAhead_->itemsAhead()));
         for (int32_t index = currentIndex_; index <= last; ++index) {
@@ -50,7 +51,7 @@ std::shared_ptr<work::ItemWork> BatchConverter::takeJob(work::ItemKind kind) {
         return job;
     }
     return workAhead_->start(
-        kind, sourcePath_, targetPath_, workAhead_->snapshot(settings_), true, [this] { updateTimer_.tickSoon(); },
+        kind, sourcePath_, targetPath_, work::itemSettings(settings_), true, [this] { updateTimer_.tickSoon(); },
         [this] { updateTimer_.tickSoon(); });
 }
 

@@ -4,9 +4,6 @@
 #include "fake_dialogs.h"
 #include "fake_movie_host.h"
 #include "file_list.h"
-#include "lame_mp3_format.h"
-#include "settings_persistence.h"
-#include "sndfile_lame_audio_file.h"
 
 #include <memory>
 #include <thread>
@@ -32,12 +29,7 @@ HeadlessBatch::HeadlessBatch(const std::vector<std::string>& items, const Conver
                              EventLoop& events, int jobs)
     : settings(startSettings) {
     for (const auto& item : items) list.Add(item);
-    {
-        SndfileLameAudioFile writer;
-        applyMp3Settings(settings, format, writer, dialogs);
-    }
-    batch =
-        std::make_unique<BatchConverter>(list, settings, movie, dialogs, events, timer, pooledWorkAhead(jobs, &format));
+    batch = std::make_unique<BatchConverter>(list, settings, movie, dialogs, events, timer, pooledWorkAhead(jobs));
 }
 
 void HeadlessBatch::runToTheEnd(std::chrono::steady_clock::duration tick, std::chrono::steady_clock::duration giveUp) {

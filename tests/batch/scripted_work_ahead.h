@@ -86,13 +86,6 @@ public:
     explicit ScriptedWorkAhead(Trace& trace) : trace_(trace) {}
 
     int itemsAhead() const override { return ahead; }
-    work::ItemSettings snapshot(const ConversionSettings& settings) const override {
-        work::ItemSettings snapshot;
-        snapshot.wavDecodeToCD = settings.wavDecodeToCD;
-        snapshot.wavNormalize = settings.wavNormalize;
-        snapshot.wavNormalizeValue = settings.wavNormalizeValue;
-        return snapshot;
-    }
     std::shared_ptr<work::ItemWork> start(work::ItemKind kind, const std::string& source, const std::string& target,
                                           const work::ItemSettings& settings, bool, std::function<void()> finished,
                                           std::function<void()>) override {

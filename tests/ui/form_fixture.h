@@ -6,6 +6,7 @@
 #include "fake_update_timer.h"
 #include "frm_main.h"
 #include "lame_mp3_format.h"
+#include "mp3_format_steps.h"
 #include "recording_window.h"
 #include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"

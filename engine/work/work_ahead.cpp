@@ -1,6 +1,5 @@
 #include "work_ahead.h"
 
-#include "lame_mp3_format.h"
 #include "work_pool.h"
 
 namespace ulvex {
@@ -9,19 +8,9 @@ namespace {
 
 class PooledWorkAhead final : public WorkAhead {
 public:
-    PooledWorkAhead(int workers, const Mp3Format* format)
-        : pool_(workers > 0 ? workers : work::WorkPool::workersFromEnvironment()), format_(format) {}
+    explicit PooledWorkAhead(int workers) : pool_(workers > 0 ? workers : work::WorkPool::workersFromEnvironment()) {}
 
     int itemsAhead() const override { return pool_.workers() > 1 ? pool_.workers() : 0; }
-
-    work::ItemSettings snapshot(const ConversionSettings& settings) const override {
-        work::ItemSettings snapshot;
-        snapshot.wavDecodeToCD = settings.wavDecodeToCD;
-        snapshot.wavNormalize = settings.wavNormalize;
-        snapshot.wavNormalizeValue = settings.wavNormalizeValue;
-        if (const auto* lame = dynamic_cast<const LameMp3Format*>(format_)) snapshot.mp3 = lame->settings();
-        return snapshot;
-    }
 
     std::shared_ptr<work::ItemWork> start(work::ItemKind kind, const std::string& source, const std::string& target,
                                           const work::ItemSettings& settings, bool first,
@@ -35,13 +24,12 @@ public:
 
 private:
     work::WorkPool pool_;
-    const Mp3Format* format_;
 };
 
 }  // namespace
 
-std::unique_ptr<WorkAhead> pooledWorkAhead(int workers, const Mp3Format* format) {
-    return std::make_unique<PooledWorkAhead>(workers, format);
+std::unique_ptr<WorkAhead> pooledWorkAhead(int workers) {
+    return std::make_unique<PooledWorkAhead>(workers);
 }
 
 }  // namespace ulvex

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "conversion_settings.h"
-#include "item_job.h"
-#include "mp3_format.h"
+#include "item_work.h"
 
 #include <functional>
 #include <memory>
@@ -16,8 +14,6 @@ public:
     virtual ~WorkAhead() = default;
     // How many items after the one being shown may be worked on; 0 is no work ahead.
     virtual int itemsAhead() const = 0;
-    // What of the settings in force now shapes an output's bytes.
-    virtual work::ItemSettings snapshot(const ConversionSettings& settings) const = 0;
     // Starts converting an item into a temporary output; `first` puts it before the rest waiting.
     // On the worker's thread, `finished` is called when the work ends and `blockWritten` after each
     // WAV block.
@@ -28,9 +24,8 @@ public:
 };
 
 // A pool of `workers` threads (as many items ahead; one worker works on the item shown only; 0 takes
-// ULVEX_JOBS or the number of cores),
-// taking the MP3 format from `format` as it stands when an item is ordered. Jobs still running when
-// it is destroyed are cancelled and waited for.
-std::unique_ptr<WorkAhead> pooledWorkAhead(int workers, const Mp3Format* format);
+// ULVEX_JOBS or the number of cores). Jobs still running when it is destroyed are cancelled and
+// waited for.
+std::unique_ptr<WorkAhead> pooledWorkAhead(int workers);
 
 }  // namespace ulvex
