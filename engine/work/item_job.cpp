@@ -30,7 +30,7 @@ private:
     ItemProgress& progress_;
 };
 
-std::vector<ConversionError> decodeMpeg(const std::string& source, const std::string& output,
+std::vector<ConversionError> decodeMpeg(const std::string& source, const std::string& output, const std::string& target,
                                         const ItemSettings& settings, ItemProgress& progress) {
     try {
         PelluxMp3Decoder decoder;
@@ -55,18 +55,19 @@ std::vector<ConversionError> decodeMpeg(const std::string& source, const std::st
             }
         }
         const int32_t result = decoder.CloseFile();
-        if (result < 0) return {decodeFailure(result, source, output)};
+        if (result < 0) return {decodeFailure(result, source, target)};
     } catch (const AudioError& error) {
         return {error.error()};
     }
     return {};
 }
 
-std::vector<ConversionError> encodeWav(const std::string& source, const std::string& output,
+std::vector<ConversionError> encodeWav(const std::string& source, const std::string& output, const std::string& target,
                                        const ItemSettings& settings, ItemProgress& progress,
                                        const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
     SndfileLameAudioFile read;
     SndfileLameAudioFile write;
+    write.showOutputAs(target);
     LameMp3Format format(settings.mp3);
     std::vector<ConversionError> failures;
     const auto report = [&failures](const AudioError& error) { failures.push_back(error.error()); };
@@ -100,10 +101,11 @@ std::vector<ConversionError> encodeWav(const std::string& source, const std::str
 }  // namespace
 
 std::vector<ConversionError> convertItem(ItemKind kind, const std::string& source, const std::string& output,
-                                         const ItemSettings& settings, ItemProgress& progress,
+                                         const std::string& target, const ItemSettings& settings,
+                                         ItemProgress& progress,
                                          const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
-    return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, settings, progress)
-                                       : encodeWav(source, output, settings, progress, onBlock);
+    return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, target, settings, progress)
+                                       : encodeWav(source, output, target, settings, progress, onBlock);
 }
 
 void ItemProgress::cancel() {
@@ -151,7 +153,7 @@ void ItemJob::run() {
         path = (target.parent_path() / ("." + target.filename().string() + ".ulvex-unwritable")).string();
     }
     std::vector<ConversionError> failures =
-        converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
+        converter_(kind_, source_, path, target_, settings_, progress_, [this](const WavBlockCopy::Block& block) {
             {
                 const std::lock_guard lock(mutex_);
                 blocks_.push_back(block);
@@ -160,11 +162,6 @@ void ItemJob::run() {
             if (onBlock_) onBlock_();
         });
     if (!output) ::unlink(path.c_str());
-    // The report names the file the user knows of, not the temporary one.
-    for (ConversionError& failure : failures)
-        for (size_t at = failure.description.find(path); at != std::string::npos;
-             at = failure.description.find(path, at + target_.size()))
-            failure.description.replace(at, path.size(), target_);
     // Only a complete output may be named later.
     if (progress_.cancelled() || !failures.empty()) output.reset();
     {

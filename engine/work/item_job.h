@@ -44,11 +44,13 @@ private:
 // blocking the calling thread until it is done; any thread, any number at once. MPEG items go
 // through the decoder library in the program folder (libpellux.so), with the normalisation scan when
 // asked; WAV items through the audio-file library, tags included. `onBlock` sees each WAV block.
-// Returns the failures to report in order (a failure, then one closing the files; usually none); a
-// cancelled conversion returns none and leaves the output incomplete. Only the settings snapshot is
-// read: no movie, driver or window is involved.
+// Returns the failures to report in order (a failure, then one closing the files; usually none),
+// naming the output as `target`, the file the user will see; a cancelled conversion returns none and
+// leaves the output incomplete. Only the settings snapshot is read: no movie, driver or window is
+// involved.
 std::vector<ConversionError> convertItem(ItemKind kind, const std::string& source, const std::string& output,
-                                         const ItemSettings& settings, ItemProgress& progress,
+                                         const std::string& target, const ItemSettings& settings,
+                                         ItemProgress& progress,
                                          const std::function<void(const WavBlockCopy::Block&)>& onBlock = {});
 
 // One item converted into a temporary output in its target's folder, ready to be named at its
@@ -57,8 +59,8 @@ class ItemJob final : public ItemWork {
 public:
     // What converts: convertItem, or a stand-in in tests.
     using Converter = std::function<std::vector<ConversionError>(
-        ItemKind, const std::string& source, const std::string& output, const ItemSettings&, ItemProgress&,
-        const std::function<void(const WavBlockCopy::Block&)>& onBlock)>;
+        ItemKind, const std::string& source, const std::string& output, const std::string& target, const ItemSettings&,
+        ItemProgress&, const std::function<void(const WavBlockCopy::Block&)>& onBlock)>;
 
     ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings,
             Converter converter = convertItem);
