@@ -1,9 +1,7 @@
 #include "run_conversions.h"
 
-#include "item_job.h"
-#include "lame_mp3_format.h"
+#include "item_settings.h"
 #include "settings_persistence.h"
-#include "sndfile_lame_audio_file.h"
 #include "temporary_output.h"
 #include "work_ahead.h"
 
@@ -19,6 +17,14 @@ namespace ulvex::cli {
 namespace {
 
 using Step = PlannedItem::Step;
+
+// A stored index outside its table is told of, as the window tells of it; the item's format leaves
+// that part to LAME.
+void tellIndicesOutOfTable(const ConversionSettings& settings, Dialogs& dialogs) {
+    if (settings.mp3PresetType > 0) return;
+    frequencyFromIndex(settings.mp3SamplingFreq, dialogs);
+    bitrateFromIndex(settings.mp3BitRateQuality, dialogs);
+}
 
 std::string failureText(const std::vector<ConversionError>& failures) {
     std::string text;
@@ -37,20 +43,15 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
     std::mutex mutex;
     std::condition_variable changed;
     size_t finishedJobs = 0;  // under the mutex; wakes the loop below
-    // The MP3 format is the run's, applied as the window applies it before a batch; the window's
-    // work ahead takes its snapshot and runs the items. No more threads than items to convert.
-    LameMp3Format format;
-    {
-        SndfileLameAudioFile writer;
-        if (!items.empty()) applyMp3Settings(items.front().settings, format, writer, dialogs);
-    }
+    // The window's work ahead runs the items, each made with the settings the window would take
+    // from the same options. No more threads than items to convert.
+    if (!items.empty()) tellIndicesOutOfTable(items.front().settings, dialogs);
     const auto toConvert = std::count_if(items.begin(), items.end(), [](auto& i) { return i.step == Step::convert; });
     const std::unique_ptr<WorkAhead> pool =
-        pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)), &format);
+        pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)));
 
-    std::vector<std::shared_ptr<work::ItemJob>> started(items.size());
+    std::vector<std::shared_ptr<work::ItemWork>> started(items.size());
     std::vector<std::string> notStarted(items.size());  // why an item could not be started
-    std::vector<bool> ranAlone(items.size());           // tried again with no other item's file about
     // Finished outputs wait for their turn to be named: a few beyond the running ones at most.
     const size_t ahead = 2 * static_cast<size_t>(std::max(jobs, 1));
     size_t submitted = 0;
@@ -58,7 +59,7 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
     const auto startItem = [&](size_t i, bool first) {
         const PlannedItem& item = items[i];
         const auto kind = item.toMp3 ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav;
-        started[i] = pool->start(kind, item.source, item.target, pool->snapshot(item.settings), first, [&] {
+        started[i] = pool->start(kind, item.source, item.target, work::itemSettings(item.settings), first, [&] {
             {
                 const std::lock_guard lock(mutex);
                 ++finishedJobs;
@@ -66,9 +67,34 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
             changed.notify_all();
         });
     };
+    // An item that found no room while later items' files were about runs again alone once those
+    // are gone, so that a nearly full disk gets the outputs a one-at-a-time run would write.
+    std::vector<bool> ranAlone(items.size());
+    std::vector<std::shared_ptr<work::ItemWork>> dropping;  // the later items' work, being cancelled
+    const auto retryAlone = [&](size_t i) {
+        if (ranAlone[i] || !started[i]->lackedSpace()) return false;
+        const auto later = started.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        if (std::none_of(later, started.end(), [](const auto& job) { return job && job->started(); })) return false;
+        for (auto job = later; job != started.end(); ++job) {
+            if (!*job) continue;
+            (*job)->cancel();
+            dropping.push_back(std::move(*job));
+        }
+        std::fill(notStarted.begin() + static_cast<std::ptrdiff_t>(i) + 1, notStarted.end(), std::string());
+        submitted = i + 1;
+        ranAlone[i] = true;
+        started[i].reset();
+        return true;
+    };
+    const auto startRetryOnceDropped = [&] {
+        if (reported >= items.size() || !ranAlone[reported] || started[reported]) return;
+        if (!std::all_of(dropping.begin(), dropping.end(), [](const auto& job) { return job->finished(); })) return;
+        dropping.clear();
+        startItem(reported, true);
+    };
     const auto submitAhead = [&] {
-        // An item tried again alone runs with nothing after it until it is reported.
-        if (reported < items.size() && ranAlone[reported]) return;
+        // An item run again alone has nothing after it until it is reported.
+        if (reported < items.size() && ranAlone[reported]) return startRetryOnceDropped();
         for (; submitted < items.size() && submitted < reported + ahead; ++submitted) {
             const PlannedItem& item = items[submitted];
             if (item.step != Step::convert) continue;
@@ -81,31 +107,13 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
             startItem(submitted, false);
         }
     };
-    // A one-at-a-time run would have had this item's room: the later items' files go, and the item
-    // runs again alone. False when that does not apply.
-    const auto retryAlone = [&](size_t i) {
-        if (ranAlone[i] || !started[i]->lackedSpace()) return false;
-        const auto later = started.begin() + static_cast<std::ptrdiff_t>(i) + 1;
-        if (std::none_of(later, started.end(), [](const auto& job) { return job && job->started(); })) return false;
-        for (auto job = later; job != started.end(); ++job) {
-            if (!*job) continue;
-            (*job)->cancel();
-            (*job)->wait();
-            job->reset();
-        }
-        std::fill(notStarted.begin() + static_cast<std::ptrdiff_t>(i) + 1, notStarted.end(), std::string());
-        submitted = i + 1;
-        ranAlone[i] = true;
-        startItem(i, true);
-        return true;
-    };
     // The item's line, its output named first; in plan order, whichever finished first.
     const auto reportItem = [&](size_t i) {
         const PlannedItem& item = items[i];
         if (item.step != Step::convert) return report.itemDone(item, item.step, item.reason);
         if (!notStarted[i].empty()) return report.itemDone(item, Step::failed, notStarted[i]);
         // Done with here: its temporary output is named or dropped now, not at the end of the run.
-        const std::shared_ptr<work::ItemJob> job = std::move(started[i]);
+        const std::shared_ptr<work::ItemWork> job = std::move(started[i]);
         std::string failure = failureText(job->failures());
         if (failure.empty()) {
             try {
@@ -119,7 +127,8 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
         report.itemDone(item, failure.empty() ? Step::convert : Step::failed, failure);
     };
     const auto ready = [&](size_t i) {
-        return items[i].step != Step::convert || !notStarted[i].empty() || started[i]->finished();
+        if (items[i].step != Step::convert || !notStarted[i].empty()) return true;
+        return started[i] && started[i]->finished();
     };
 
     std::unique_lock lock(mutex);
@@ -128,7 +137,8 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
         lock.unlock();
         submitAhead();
         while (reported < items.size() && reported < submitted && ready(reported)) {
-            if (items[reported].step == Step::convert && notStarted[reported].empty() && retryAlone(reported)) break;
+            const bool convert = items[reported].step == Step::convert && notStarted[reported].empty();
+            if (convert && retryAlone(reported)) break;
             reportItem(reported++);
         }
         std::vector<std::pair<std::string, float>> running;

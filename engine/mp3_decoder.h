@@ -39,10 +39,12 @@ public:
     // kDecoderOk, or a negative DecoderResult. Harmless when nothing is open.
     virtual int32_t CloseFile() = 0;
     virtual void Decode(const std::string& path, float vol) = 0;
+    // Returns when the scan is over, or cancelled.
     virtual void ScanPeaks(const std::string& path) = 0;
     virtual int32_t GetPeakLevel() = 0;
-    // 1.0 or more once the output is complete; lets the event loop run first.
+    // 1.0 or more once the output is complete.
     virtual float GetDone() = 0;
+    // Stops a decode or a scan; from any thread.
     virtual void Cancel() = 0;
 };
 

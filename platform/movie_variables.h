@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,14 @@ struct MovieVariables {
         "_root.global_mc.conversion_mc.currentProgress.reveal_mc._yscale"};         // W: 100 - file percent
     static constexpr MovieVariable source{"_root.global_mc.conversion_mc.source"};  // W: the current source
     static constexpr MovieVariable dest{"_root.global_mc.conversion_mc.dest"};      // W: its output path
+
+    // All of the above, for the test that holds them against the movie's own table.
+    static constexpr std::array all{
+        wavAsOriginal,     wavNormalize,      wavNormalizeValue, mp3Preset,        mp3Sampling,
+        mp3ChannelMode,    mp3EncoderQuality, mp3CurrentBitrate, mainToSameFolder, mainOutPath,
+        browseText,        mp3PresetText,     mp3presettype,     bitratecounter,   aboutText,
+        fileString,        newListUpdate,     clearList,         currItem,         conversionComplete,
+        conversionSummary, overallProgress,   currentProgress,   source,           dest};
 };
 
 }  // namespace ulvex

@@ -146,8 +146,22 @@ void moveDamagedStoreAside(const std::string& path) {
         if (anyExists(target)) continue;
         // The journals first: one left behind must never be played back into the fresh store.
         for (const char* suffix : kJournalSuffixes) rename((path + suffix).c_str(), (target + suffix).c_str());
+        // A fresh, empty store takes the name in the same step as the damaged file leaves it: another
+        // program never finds the name missing, which it would take for a store nobody made.
+        const FileDescriptor fresh(open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+        if (fresh.get() < 0) {
+            if (errno == EEXIST) continue;
+            return;
+        }
+        if (fchmod(fresh.get(), kFileMode) == 0 &&
+            renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+            syncFolderOf(path);
+            return;
+        }
+        // A file system without the exchange: the damaged file is moved, and the fresh store is
+        // made under the name afterwards.
+        unlink(target.c_str());
         if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            // Brought to disk before a fresh store is made under the name.
             syncFolderOf(path);
             return;
         }

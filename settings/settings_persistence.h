@@ -5,14 +5,10 @@
 #include "dialogs.h"
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace ulvex {
-
-class AudioFile;
-class Mp3Format;
 
 // The user's home folder: the output folder until the user picks another.
 std::string defaultOutputFolder();
@@ -35,15 +31,5 @@ std::optional<std::string> writeSettings(CustomRegistry& registry, const Convers
 // The save at quit: writeSettings waiting at most kSaveBusyWait; when the settings cannot be written
 // the user is told so.
 void saveSettings(CustomRegistry& registry, const ConversionSettings& settings, Dialogs& dialogs);
-
-// Runs one step of applyMp3Settings; the options handler passes one that skips a failing step.
-using SettingsStep = std::function<void(const std::function<void()>& step)>;
-inline void runStep(const std::function<void()>& step) {
-    step();
-}
-
-// Hands the MP3 fields to the format object, then assigns it to the writer.
-void applyMp3Settings(const ConversionSettings& settings, Mp3Format& mp3Format, AudioFile& audioWrite, Dialogs& dialogs,
-                      const SettingsStep& step = runStep);
 
 }  // namespace ulvex

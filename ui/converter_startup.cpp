@@ -1,5 +1,6 @@
 #include "converter_startup.h"
 
+#include "mp3_format_steps.h"
 #include "settings_persistence.h"
 #include "skip_failing_step.h"
 

@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "mp3_format_steps.h"
 #include "option_variables.h"
 #include "product_names.h"
 #include "settings_persistence.h"
@@ -26,7 +27,6 @@ frmMain::frmMain(Parts parts)
       globals_(parts.globals),
       settings_(parts.globals.settings),
       newAudioFile_(std::move(parts.newAudioFile)),
-      newDecoder_(std::move(parts.newDecoder)),
       programFolder_(std::move(parts.programFolder)),
       version_(parts.version),
       fileList_(files_, parts.movie, parts.dialogs, applicationTitle) {}
@@ -36,9 +36,8 @@ void frmMain::Form_Load() {
     window_.loadSkin(programFolder_ + skinFileName);
     window_.applySkin("Main");
     audioWrite_ = newAudioFile_();
-    audioRead_ = newAudioFile_();
-    batch_ = std::make_unique<BatchConverter>(files_, settings_, movie_, dialogs_, events_, updateTimer_, *audioRead_,
-                                              *audioWrite_, newDecoder_, pooledWorkAhead(0, globals_.mp3Format.get()));
+    batch_ = std::make_unique<BatchConverter>(files_, settings_, movie_, dialogs_, events_, updateTimer_,
+                                              pooledWorkAhead(0));
     updateFlashOptions();
 }
 
@@ -55,11 +54,9 @@ void frmMain::saveSettingsAndQuit() {
 }
 
 void frmMain::releaseObjects() {
-    if (batch_) batch_->finishOutput();
-    // The batch works with the audio objects: it goes first, and the decoder with it.
+    if (batch_) batch_->dropOutputAndEnd();
     batch_.reset();
     audioWrite_.reset();
-    audioRead_.reset();
 }
 
 void frmMain::startConversion() {

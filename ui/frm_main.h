@@ -49,7 +49,6 @@ public:
         CustomRegistry& registry;
         ConverterGlobals& globals;
         AudioFileFactory newAudioFile;
-        BatchConverter::DecoderFactory newDecoder;
         std::string programFolder;
         ProgramVersion version;
     };
@@ -80,7 +79,6 @@ public:
     FileList& files() { return files_; }
     FileListController& fileList() { return fileList_; }
     AudioFile* audioWrite() { return audioWrite_.get(); }
-    AudioFile* audioRead() { return audioRead_.get(); }
     BatchConverter* batch() { return batch_.get(); }
 
 private:
@@ -92,7 +90,7 @@ private:
     void acknowledgeFinished();
     // Lists and shows the files handed over during the batch; false when there were none.
     bool addWaitingFiles();
-    // Ends the batch's open output so that it stays a complete file, then releases the objects.
+    // Drops the batch's work and the output being made, then releases the objects.
     void releaseObjects();
 
     MovieHost& movie_;
@@ -104,15 +102,13 @@ private:
     ConverterGlobals& globals_;
     ConversionSettings& settings_;
     AudioFileFactory newAudioFile_;
-    BatchConverter::DecoderFactory newDecoder_;
     std::string programFolder_;
     ProgramVersion version_;
 
     FileList files_;
     FileListController fileList_;
     std::unique_ptr<AudioFile> audioWrite_;
-    std::unique_ptr<AudioFile> audioRead_;
-    std::unique_ptr<BatchConverter> batch_;  // holds the decoder; made with the audio objects
+    std::unique_ptr<BatchConverter> batch_;  // holds the work ahead
     std::vector<TextArray> waitingFiles_;    // handed over during a batch
 };
 

@@ -8,7 +8,6 @@
 #include "lame_mp3_format.h"
 #include "main_window.h"
 #include "one_window.h"
-#include "pellux_mp3_decoder.h"
 #include "product_names.h"
 #include "program_folder.h"
 #include "qt_dialogs.h"
@@ -119,7 +118,6 @@ int main(int argc, char** argv) {
         .registry = registry,
         .globals = globals,
         .newAudioFile = [] { return std::make_unique<SndfileLameAudioFile>(); },
-        .newDecoder = [&events] { return std::make_unique<PelluxMp3Decoder>(events); },
         .programFolder = folder,
         .version = {ULVEX_VERSION_MAJOR, ULVEX_VERSION_MINOR, ULVEX_VERSION_PATCH},
     });

@@ -44,12 +44,12 @@ LameWriter::~LameWriter() {
     }
 }
 
-void LameWriter::open(const std::string& path, const LameMp3Format::Settings& settings) {
+void LameWriter::open(const std::string& path, const LameMp3Format::Settings& settings, const std::string& shownName) {
     close();
+    path_ = shownName.empty() ? path : shownName;
     file_ = std::fopen(path.c_str(), "wbe");
     if (!file_)
-        throw AudioError(kAudioTargetUnwritable, "Cannot create the MP3 file " + path + ": " + std::strerror(errno));
-    path_ = path;
+        throw AudioError(kAudioTargetUnwritable, "Cannot create the MP3 file " + path_ + ": " + std::strerror(errno));
     settings_ = settings;
     tags_.clear();
     tagBytes_ = 0;

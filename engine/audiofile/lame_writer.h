@@ -23,8 +23,9 @@ public:
     LameWriter(const LameWriter&) = delete;
     LameWriter& operator=(const LameWriter&) = delete;
 
-    // Creates or replaces the file; throws AudioError.
-    void open(const std::string& path, const LameMp3Format::Settings& settings);
+    // Creates or replaces the file; throws AudioError, naming the file as `shownName` (the path
+    // when empty).
+    void open(const std::string& path, const LameMp3Format::Settings& settings, const std::string& shownName = {});
     void setInput(int32_t rate, int32_t channels);
     // Text fields by RIFF INFO id for the file open; they are written when the encoder starts.
     void setTags(const tags::TagMap& fields);
@@ -48,7 +49,7 @@ private:
     AudioError writeFailure(int error) const;
 
     std::FILE* file_ = nullptr;
-    std::string path_;
+    std::string path_;  // as the messages name it
     LameMp3Format::Settings settings_;
     lame_global_struct* lame_ = nullptr;
     int32_t inputRate_ = 0;

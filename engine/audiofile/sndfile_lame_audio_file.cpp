@@ -16,7 +16,7 @@ void SndfileLameAudioFile::CloseAudio() {
 }
 
 void SndfileLameAudioFile::OpenForWriting(const std::string& path, int32_t /*mode*/) {
-    writer_.open(path, currentSettings());
+    writer_.open(path, currentSettings(), shownOutput_);
 }
 
 void SndfileLameAudioFile::WriteSamples(const std::vector<float>& samples) {

@@ -4,6 +4,9 @@
 #include "lame_writer.h"
 #include "sndfile_reader.h"
 
+#include <string>
+#include <utility>
+
 namespace ulvex {
 
 class LameMp3Format;
@@ -28,12 +31,17 @@ public:
     int32_t ChannelCount() const override { return reader_.channels(); }
     int32_t SampleRate() const override { return reader_.rate(); }
 
+    // The name messages give the file written: a writer into a temporary file names the file the
+    // user will see. Empty: the path written.
+    void showOutputAs(std::string name) { shownOutput_ = std::move(name); }
+
 private:
     LameMp3Format::Settings currentSettings() const;
 
     SndfileReader reader_;
     LameWriter writer_;
     const LameMp3Format* format_ = nullptr;
+    std::string shownOutput_;
 };
 
 }  // namespace ulvex

@@ -8,7 +8,6 @@
 #include "progress_math.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -38,17 +37,14 @@ private:
 }  // namespace
 
 BatchConverter::BatchConverter(const FileList& list, const ConversionSettings& settings, MovieHost& movie,
-                               Dialogs& dialogs, EventLoop& events, UpdateTimer& updateTimer, AudioFile& audioRead,
-                               AudioFile& audioWrite, DecoderFactory makeDecoder, std::unique_ptr<WorkAhead> workAhead)
+                               Dialogs& dialogs, EventLoop& events, UpdateTimer& updateTimer,
+                               std::unique_ptr<WorkAhead> workAhead)
     : list_(list),
       settings_(settings),
       movie_(movie),
       dialogs_(dialogs),
       events_(events),
       updateTimer_(updateTimer),
-      audioRead_(audioRead),
-      audioWrite_(audioWrite),
-      makeDecoder_(std::move(makeDecoder)),
       workAhead_(std::move(workAhead)) {
     updateTimer_.setTickHandler([this] { updateTimer_Timer(); });
 }
@@ -87,95 +83,18 @@ void BatchConverter::startConversion() {
 void BatchConverter::cancel() {
     cancelRequested_ = true;
     // Between two ticks nothing of the batch is on the stack: the item can end now.
-    if (!onStack_ && !ended_ && updateTimer_.enabled()) endCancelledDecode();
+    if (!onStack_ && !ended_ && updateTimer_.enabled()) endCancelledItem();
 }
 
 bool BatchConverter::startDueAfterUnwinding() {
     if (ended_ || onStack_) return false;
-    if (cancelRequested_ && updateTimer_.enabled()) endCancelledDecode();
+    if (cancelRequested_ && updateTimer_.enabled()) endCancelledItem();
     return std::exchange(startPending_, false) && !running();
 }
 
-void BatchConverter::endCancelledDecode() {
-    if (workAhead_)
-        dropWork();
-    else
-        decoder_->CloseFile();
+void BatchConverter::endCancelledItem() {
+    dropWork();
     updateTimer_.setEnabled(false);
-}
-
-void BatchConverter::planAhead() {
-    if (!workAhead_) return;
-    std::deque<std::shared_ptr<work::ItemJob>> kept;
-    if (currentIndex_ >= 1 && currentIndex_ <= list_.Count()) {
-        const work::ItemSettings now = workAhead_->snapshot(settings_);
-        const int32_t last = static_cast<int32_t>(
-            std::min<int64_t>(list_.Count(), static_cast<int64_t>(currentIndex_) + workAhead_->itemsAhead()));
-        for (int32_t index = currentIndex_; index <= last; ++index) {
-            const std::string& source = list_.Text(index);
-            const bool wav = isWavItem(source);
-            const std::string target = outputPath(source, settings_, wav ? ".mp3" : ".wav");
-            // Work made for other settings or another output place is redone.
-            const auto found = std::find_if(ahead_.begin(), ahead_.end(), [&](const auto& job) {
-                return job->source() == source && job->target() == target && job->settings() == now;
-            });
-            if (found != ahead_.end()) {
-                kept.push_back(std::move(*found));
-                ahead_.erase(found);
-                continue;
-            }
-            if (!fs::fileExists(source)) continue;  // reported at its turn
-            kept.push_back(workAhead_->start(wav ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav, source, target,
-                                             now, index == currentIndex_, [this] { updateTimer_.tickSoon(); }));
-        }
-    }
-    for (const auto& job : ahead_) job->cancel();
-    ahead_ = std::move(kept);
-}
-
-std::shared_ptr<work::ItemJob> BatchConverter::takeJob(work::ItemKind kind) {
-    planAhead();  // the settings may have changed while a question was open
-    if (!ahead_.empty() && ahead_.front()->source() == sourcePath_ && ahead_.front()->target() == targetPath_) {
-        std::shared_ptr<work::ItemJob> job = std::move(ahead_.front());
-        ahead_.pop_front();
-        return job;
-    }
-    return workAhead_->start(kind, sourcePath_, targetPath_, workAhead_->snapshot(settings_), true,
-                             [this] { updateTimer_.tickSoon(); });
-}
-
-void BatchConverter::dropWork() {
-    if (current_) std::exchange(current_, nullptr)->cancel();
-    for (const auto& job : ahead_) job->cancel();
-    ahead_.clear();
-}
-
-bool BatchConverter::nameOutput(work::ItemJob& job) {
-    try {
-        if (job.commit(replaceTarget_) == work::TemporaryOutput::Commit::done) {
-            rememberWritten(targetPath_);
-            return true;
-        }
-        reportError({ErrorSource::converter, kFileAlreadyExistsError, targetAppeared(targetPath_)});
-    } catch (const std::system_error& error) {
-        reportError({ErrorSource::converter, kFileAccessError, error.what()});
-    }
-    return false;
-}
-
-void BatchConverter::endJobItem() {
-    const std::shared_ptr<work::ItemJob> job = std::exchange(current_, nullptr);
-    const std::vector<ConversionError> failures = job->failures();
-    if (failures.empty() && nameOutput(*job)) {
-        ++tally_.written;
-        showProgress(100);
-        updateTimer_.setEnabled(false);
-    } else {
-        ++tally_.failed;
-        updateTimer_.setEnabled(false);
-        for (const auto& failure : failures) reportError(failure);
-    }
-    advanceToNextFile();
 }
 
 std::optional<std::string> BatchConverter::protectedTarget(const std::string& target) const {
@@ -199,13 +118,11 @@ void BatchConverter::rememberWritten(const std::string& target) {
     written_.insert(std::filesystem::weakly_canonical(target, error).string());
 }
 
-void BatchConverter::finishOutput() {
+void BatchConverter::dropOutputAndEnd() {
     ended_ = true;
     cancelRequested_ = true;
     updateTimer_.setEnabled(false);
     dropWork();
-    if (decoder_) decoder_->CloseFile();
-    closeWavObjects();  // the program is ending: a failure has no one left to tell
 }
 
 void BatchConverter::convertCurrentFile() {
@@ -240,7 +157,31 @@ BatchConverter::Next BatchConverter::convertItem() {
     }
     if (listDone()) return Next::stop;  // the list lost its tail while events ran
     const std::string item = list_.Text(currentIndex_);
-    return isWavItem(item) ? convertWavToMp3(item) : convertMp3ToWav(item);
+    const bool wav = isWavItem(item);
+    if (!itemMayConvert(item, wav)) return Next::advance;
+    return startItemWork(wav ? work::ItemKind::wavToMp3 : work::ItemKind::mpegToWav);
+}
+
+bool BatchConverter::itemMayConvert(const std::string& source, bool wav) {
+    targetPath_ = outputPath(source, settings_, wav ? ".mp3" : ".wav");
+    sourcePath_ = source;
+    if (!fs::fileExists(source)) {
+        ++tally_.failed;
+        tell(missingSourceMessage(source));
+        return false;
+    }
+    if (const auto why = protectedTarget(targetPath_)) {
+        ++tally_.failed;
+        reportError({ErrorSource::converter, kFileAlreadyExistsError, *why});
+        return false;
+    }
+    const bool targetExists = fs::fileExists(targetPath_);
+    if (targetExists && !askOverwrite(targetPath_)) {
+        ++tally_.kept;
+        return false;
+    }
+    replaceTarget_ = targetExists;
+    return true;
 }
 
 void BatchConverter::showProgress(int16_t percent) {
@@ -253,7 +194,7 @@ void BatchConverter::showProgress(int16_t percent) {
 }
 
 void BatchConverter::updateTimer_Timer() {
-    // A tick that comes while another is still letting events run would close the item twice.
+    // A tick that comes while another is still letting events run would end the item twice.
     if (ended_ || onStack_) return;
     {
         const StackMark mark(onStack_);
@@ -264,40 +205,14 @@ void BatchConverter::updateTimer_Timer() {
 
 void BatchConverter::tick() {
     try {
-        if (workAhead_ && !current_) return;
-        const auto done = [this] {
-            const float fraction = current_ ? current_->done() : decoder_->GetDone();
-            throwIfEnded();
-            return fraction;
-        };
-        showProgress(percentFromDone(done()));
-        yieldToEvents(5);
-        if (done() >= 1.0f) {
-            if (current_)
-                endJobItem();
-            else
-                endDecodedItem();
-        }
-        if (cancelRequested_) endCancelledDecode();
+        if (!current_) return;
+        if (current_->kind() == work::ItemKind::mpegToWav)
+            followMpegItem();
+        else
+            followWavItem();
+        if (cancelRequested_) endCancelledItem();
     } catch (const BatchEnded&) {
     }
-}
-
-void BatchConverter::endDecodedItem() {
-    const int32_t result = decoder_->CloseFile();
-    if (result < 0) {
-        updateTimer_.setEnabled(false);
-        ++tally_.failed;
-        // The WAV of a source that failed part-way is no conversion: it does not stay.
-        if (result <= kDecoderReadFailed) std::remove(targetPath_.c_str());
-        reportError(decodeFailure(result, sourcePath_, targetPath_));
-    } else {
-        ++tally_.written;
-        rememberWritten(targetPath_);
-        showProgress(100);
-        updateTimer_.setEnabled(false);
-    }
-    advanceToNextFile();
 }
 
 void BatchConverter::yieldToEvents(int times) {

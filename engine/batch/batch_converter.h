@@ -1,19 +1,18 @@
 #pragma once
 
-#include "audio_file.h"
 #include "batch_summary.h"
+#include "conversion_error.h"
 #include "conversion_settings.h"
 #include "dialogs.h"
 #include "event_loop.h"
 #include "file_list.h"
 #include "movie_host.h"
-#include "mp3_decoder.h"
 #include "update_timer.h"
 #include "work_ahead.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,40 +20,36 @@
 
 namespace ulvex {
 
-// Converts the items of the file list one after the other: MPEG audio to WAV through the decoder,
-// WAV to MP3 through the two audio-file objects. Keeps the movie's progress bars and texts up to
-// date, honours "cancel" and tells the movie when the list is done. Runs on the UI thread; long
-// work lets the event loop run at fixed points, so commands arrive in the middle of it.
+// Converts the items of the file list one after the other, MPEG audio to WAV and WAV to MP3. Keeps
+// the movie's progress bars and texts up to date, honours "cancel" and tells the movie when the list
+// is done. Runs on the UI thread; long work lets the event loop run at fixed points, so commands
+// arrive in the middle of it.
 //
-// With work ahead, the items are converted on worker threads into unnamed files, the item shown and
-// those after it at once; the walk through the list stays the same, step for step, and an output is
-// named only at its item's turn, complete. Without it (tests of the walk) the driver's own codec
-// objects write the outputs in place.
+// The conversions run on the work ahead's workers into unnamed files, the item shown and those after
+// it at once. The driver never waits for them: a WAV item's blocks and every item's end arrive as
+// ticks of the update timer, and an output is named only at its item's turn, complete.
 class BatchConverter {
 public:
-    using DecoderFactory = std::function<std::unique_ptr<Mp3Decoder>()>;
-
-    // The decoder is made on the first MPEG item. The timer's ticks are taken over here.
+    // The timer's ticks are taken over here.
     BatchConverter(const FileList& list, const ConversionSettings& settings, MovieHost& movie, Dialogs& dialogs,
-                   EventLoop& events, UpdateTimer& updateTimer, AudioFile& audioRead, AudioFile& audioWrite,
-                   DecoderFactory makeDecoder, std::unique_ptr<WorkAhead> workAhead = nullptr);
+                   EventLoop& events, UpdateTimer& updateTimer, std::unique_ptr<WorkAhead> workAhead);
     ~BatchConverter();
     BatchConverter(const BatchConverter&) = delete;
     BatchConverter& operator=(const BatchConverter&) = delete;
 
     // "startconversion": converts the list from its first item. Ignored while a batch is running,
-    // so that a second start cannot reopen the objects the first one is writing with; after a cancel
-    // it is kept and runs as soon as the cancelled batch has unwound.
+    // so that a second start cannot reopen an item the first one is at; after a cancel it is kept
+    // and runs as soon as the cancelled batch has unwound.
     void startConversion();
-    // "cancel": the running work stops at its next check; a decode waiting for its next tick ends at
+    // "cancel": the running work stops at its next check; an item waiting for its work ends at
     // once, so that the movie, already back at idle, can start again.
     void cancel();
-    // For quitting: drops the work ahead and the output being made (without work ahead: closes it so
-    // that it stays a playable file), and ends the batch for good. Nothing of the batch runs afterwards; procedures on
-    // the stack return at their next step. Keep the object alive until the command that called this has returned.
-    void finishOutput();
+    // For quitting: drops all work and the output being made, and ends the batch for good. Nothing
+    // of the batch runs afterwards; procedures on the stack return at their next step. Keep the
+    // object alive until the command that called this has returned.
+    void dropOutputAndEnd();
 
-    // An item is being converted or decoded.
+    // An item is being converted, or its work waited for.
     bool running() const;
     int32_t currentIndex() const { return currentIndex_; }
     bool cancelRequested() const { return cancelRequested_; }
@@ -63,44 +58,39 @@ public:
 
 private:
     // What follows an item: the next item, or nothing (the batch ended, was cancelled, or waits
-    // for the decoder's timer).
+    // for its work).
     enum class Next { advance, stop };
 
     void convertCurrentFile();
-    // After the outermost procedure of the batch has returned: ends a cancelled decode and tells
+    // After the outermost procedure of the batch has returned: ends a cancelled item and tells
     // whether a start made meanwhile is due.
     bool startDueAfterUnwinding();
-    void endCancelledDecode();
+    void endCancelledItem();
+    void advanceToNextFile();
+    Next convertItem();
+    // The checks every item passes before its work is taken; false when the item ended there
+    // (told, reported, or kept after "No").
+    bool itemMayConvert(const std::string& source, bool wav);
     // Why the item must not write its existing target, or nothing when it may ask to.
     std::optional<std::string> protectedTarget(const std::string& target) const;
     void rememberWritten(const std::string& target);
 
-    // Work ahead: orders work for the item shown and the next ones, drops work that no longer fits.
+    // Orders work for the item shown and the next ones, drops work that no longer fits.
     void planAhead();
-    std::shared_ptr<work::ItemJob> takeJob(work::ItemKind kind);
+    std::shared_ptr<work::ItemWork> takeJob(work::ItemKind kind);
     void dropWork();
+    Next startItemWork(work::ItemKind kind);
     // Names the finished output of the item shown; false when it was reported instead.
-    bool nameOutput(work::ItemJob& job);
-    void endJobItem();
-    Next convertWavJob();
-    void advanceToNextFile();
-    Next convertItem();
-    void showProgress(int16_t percent);
+    bool nameOutput(work::ItemWork& job);
+
     void updateTimer_Timer();
     void tick();
-    void endDecodedItem();
+    void followMpegItem();
+    void followWavItem();
+    void endMpegItem();
+    void endWavItem();
 
-    Next convertMp3ToWav(const std::string& source);
-    float normalisationGain(Mp3Decoder& mp3);
-    Mp3Decoder& decoder();
-
-    Next convertWavToMp3(const std::string& source);
-    Next copyWavBlocks();
-    Next finishWavItem();
-    Next finishWrittenWavItem();
-    bool closeWavItem();
-    std::optional<AudioError> closeWavObjects();
-
+    void showProgress(int16_t percent);
     void yieldToEvents(int times);
     void tell(const std::string& text);
     bool askOverwrite(const std::string& target);
@@ -113,10 +103,6 @@ private:
     Dialogs& dialogs_;
     EventLoop& events_;
     UpdateTimer& updateTimer_;
-    AudioFile& audioRead_;
-    AudioFile& audioWrite_;
-    DecoderFactory makeDecoder_;
-    std::unique_ptr<Mp3Decoder> decoder_;
 
     int32_t currentIndex_ = 0;  // 32 bits: a full list runs one past 32,767
     bool cancelRequested_ = false;
@@ -124,12 +110,14 @@ private:
     std::string targetPath_;
     BatchTally tally_;      // of the running batch; the movie hears it just before the end
     bool onStack_ = false;  // a start or a tick is running
-    bool ended_ = false;    // finishOutput ran
+    bool ended_ = false;    // dropOutputAndEnd ran
     bool startPending_ = false;
-    bool replaceTarget_ = false;                        // the user said Yes for the item shown
-    std::deque<std::shared_ptr<work::ItemJob>> ahead_;  // in list order, from the item shown on
-    std::shared_ptr<work::ItemJob> current_;            // the MPEG item being waited for
-    std::set<std::string> written_;                     // outputs of this batch, as canonical paths
+    bool replaceTarget_ = false;                         // the user said Yes for the item shown
+    std::deque<std::shared_ptr<work::ItemWork>> ahead_;  // in list order, from the item shown on
+    std::shared_ptr<work::ItemWork> current_;            // the item shown, while its work is followed
+    size_t blocksShown_ = 0;                             // of a WAV item
+    bool blocksOver_ = false;                            // its last block was shown, or none will come
+    std::set<std::string> written_;                      // outputs of this batch, as canonical paths
     // Last: its workers are stopped before anything they call back into goes.
     std::unique_ptr<WorkAhead> workAhead_;
 };

@@ -5,10 +5,6 @@
 #include "pellux_library.h"
 #include "program_folder.h"
 
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 #include <utility>
 
 namespace ulvex {
@@ -19,20 +15,12 @@ static_assert(kDecoderOk == PELLUX_OK && kDecoderNoSuchHandle == PELLUX_NO_SUCH_
               kDecoderWavTooLong == PELLUX_WAV_TOO_LONG && kDecoderNoSpace == PELLUX_NO_SPACE &&
               kDecoderReadFailed == PELLUX_READ_FAILED(0));
 
-namespace {
-
-// GetDone lets the event loop run this many times before it asks the library.
-constexpr int kYieldsPerPoll = 7;
-constexpr auto kScanPollInterval = std::chrono::milliseconds(10);
-
-}  // namespace
-
 std::string PelluxMp3Decoder::defaultLibraryPath() {
     return programFolder() + "/libpellux.so";
 }
 
-PelluxMp3Decoder::PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPath)
-    : loop_(loop), library_(&bindPelluxLibrary(libraryPath)), handle_(library_->NewDecoder()) {
+PelluxMp3Decoder::PelluxMp3Decoder(const std::string& libraryPath)
+    : library_(&bindPelluxLibrary(libraryPath)), handle_(library_->NewDecoder()) {
     if (handle_ <= 0)
         throw AudioError(kLibraryNotLoadedError, "The decoder library " + libraryPath + " cannot create a decoder.");
 }
@@ -57,29 +45,7 @@ void PelluxMp3Decoder::Decode(const std::string& path, float vol) {
 }
 
 void PelluxMp3Decoder::ScanPeaks(const std::string& path) {
-    // Only locals from here on: events handled meanwhile may even release this object, whose
-    // destructor then cancels the scan.
-    EventLoop& loop = loop_;
-    const auto scan = library_->ScanPeaks;
-    const auto cancel = library_->Cancel;
-    const int32_t handle = handle_;
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([scan, handle, path, finished] {
-        scan(handle, path.c_str());
-        *finished = true;
-    });
-    try {
-        while (!*finished) {
-            loop.yield();
-            std::this_thread::sleep_for(kScanPollInterval);
-        }
-    } catch (...) {
-        // Something handled during a yield ended the caller's work: stop the scan, then pass it on.
-        cancel(handle);
-        worker.join();
-        throw;
-    }
-    worker.join();
+    library_->ScanPeaks(handle_, path.c_str());
 }
 
 int32_t PelluxMp3Decoder::GetPeakLevel() {
@@ -87,7 +53,6 @@ int32_t PelluxMp3Decoder::GetPeakLevel() {
 }
 
 float PelluxMp3Decoder::GetDone() {
-    loop_.yield(kYieldsPerPoll);
     return library_->GetDone(handle_);
 }
 

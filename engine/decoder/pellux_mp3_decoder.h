@@ -1,6 +1,5 @@
 #pragma once
 
-#include "event_loop.h"
 #include "mp3_decoder.h"
 
 #include <cstdint>
@@ -9,12 +8,13 @@
 namespace ulvex {
 
 // The converter's decoder: one instance of the decoder library libpellux.so, bound by name with
-// dlopen/dlsym when the object is created.
+// dlopen/dlsym when the object is created. Used by a worker: ScanPeaks blocks the calling thread,
+// and Cancel may come from any other.
 class PelluxMp3Decoder final : public Mp3Decoder {
 public:
     // Binds the library and creates a decoder instance; throws AudioError naming the library's
     // path and the loader's reason when it cannot.
-    explicit PelluxMp3Decoder(EventLoop& loop, const std::string& libraryPath = defaultLibraryPath());
+    explicit PelluxMp3Decoder(const std::string& libraryPath = defaultLibraryPath());
     ~PelluxMp3Decoder() override;
     PelluxMp3Decoder(const PelluxMp3Decoder&) = delete;
     PelluxMp3Decoder& operator=(const PelluxMp3Decoder&) = delete;
@@ -22,7 +22,6 @@ public:
     void OpenFile(const std::string& path, int32_t freq, int32_t nch) override;
     int32_t CloseFile() override;
     void Decode(const std::string& path, float vol) override;
-    // Blocks only a helper thread: the event loop runs until the scan is over.
     void ScanPeaks(const std::string& path) override;
     int32_t GetPeakLevel() override;
     float GetDone() override;
@@ -40,7 +39,6 @@ private:
         if (refusal_ == 0 && result < 0) refusal_ = result;
     }
 
-    EventLoop& loop_;
     const EntryPoints* library_;
     int32_t handle_;
     int32_t refusal_ = 0;

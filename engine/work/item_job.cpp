@@ -1,6 +1,5 @@
 #include "item_job.h"
 
-#include "event_loop.h"
 #include "pellux_mp3_decoder.h"
 #include "sndfile_lame_audio_file.h"
 
@@ -11,62 +10,66 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
-#include <thread>
 
 namespace ulvex::work {
 
 namespace {
 
-struct Cancelled {};
+// How often a decode's done state is read while the worker waits for it; a cancel wakes it at once.
+constexpr auto kDonePollInterval = std::chrono::milliseconds(10);
 
-// What the decoder adapter lets run while it waits: here nothing but a short pause, and the way out
-// of a cancelled conversion.
-class WorkerLoop final : public EventLoop {
+// The scan blocks the worker: for its length a cancel stops it through the library.
+class ScanStop {
 public:
-    explicit WorkerLoop(const ItemProgress& progress) : progress_(progress) {}
-    using EventLoop::yield;
-    void yield() override {
-        if (progress_.cancelled()) throw Cancelled{};
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ScanStop(ItemProgress& progress, Mp3Decoder& decoder) : progress_(progress) {
+        progress_.setStop([&decoder] { decoder.Cancel(); });
     }
+    ~ScanStop() { progress_.setStop(nullptr); }
+    ScanStop(const ScanStop&) = delete;
+    ScanStop& operator=(const ScanStop&) = delete;
 
 private:
-    const ItemProgress& progress_;
+    ItemProgress& progress_;
 };
 
-std::vector<ConversionError> decodeMpeg(const std::string& source, const std::string& output,
+std::vector<ConversionError> decodeMpeg(const std::string& source, const std::string& output, const std::string& target,
                                         const ItemSettings& settings, ItemProgress& progress) {
-    WorkerLoop loop(progress);
     try {
-        PelluxMp3Decoder decoder(loop);
+        PelluxMp3Decoder decoder;
         if (settings.wavDecodeToCD)
             decoder.OpenFile(output, 44100, 2);
         else
             decoder.OpenFile(output, 0, 0);
-        const float gain =
-            settings.wavNormalize ? normalisationGain(decoder, source, settings.wavNormalizeValue) : 1.0f;
+        float gain = 1.0f;
+        if (settings.wavNormalize) {
+            const ScanStop stop(progress, decoder);
+            gain = normalisationGain(decoder, source, settings.wavNormalizeValue);
+        }
+        if (progress.cancelled()) return {};
         decoder.Decode(source, gain);
-        // GetDone lets the loop run, which is where a cancel leaves.
         for (;;) {
             const float done = decoder.GetDone();
             if (done >= 1.0f) break;
             progress.setDone(done);
+            if (progress.waitForCancel(kDonePollInterval)) {
+                decoder.Cancel();
+                return {};
+            }
         }
         const int32_t result = decoder.CloseFile();
-        if (result < 0) return {decodeFailure(result, source, output)};
-    } catch (const Cancelled&) {
-        // The decoder's destructor has stopped its thread.
+        if (result < 0) return {decodeFailure(result, source, target)};
     } catch (const AudioError& error) {
         return {error.error()};
     }
     return {};
 }
 
-std::vector<ConversionError> encodeWav(const std::string& source, const std::string& output,
+std::vector<ConversionError> encodeWav(const std::string& source, const std::string& output, const std::string& target,
                                        const ItemSettings& settings, ItemProgress& progress,
                                        const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
     SndfileLameAudioFile read;
     SndfileLameAudioFile write;
+    write.showOutputAs(target);
     LameMp3Format format(settings.mp3);
     std::vector<ConversionError> failures;
     const auto report = [&failures](const AudioError& error) { failures.push_back(error.error()); };
@@ -100,10 +103,29 @@ std::vector<ConversionError> encodeWav(const std::string& source, const std::str
 }  // namespace
 
 std::vector<ConversionError> convertItem(ItemKind kind, const std::string& source, const std::string& output,
-                                         const ItemSettings& settings, ItemProgress& progress,
+                                         const std::string& target, const ItemSettings& settings,
+                                         ItemProgress& progress,
                                          const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
-    return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, settings, progress)
-                                       : encodeWav(source, output, settings, progress, onBlock);
+    return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, target, settings, progress)
+                                       : encodeWav(source, output, target, settings, progress, onBlock);
+}
+
+void ItemProgress::cancel() {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (stop_) stop_();
+    cancelledChanged_.notify_all();
+}
+
+bool ItemProgress::waitForCancel(std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    return cancelledChanged_.wait_for(lock, most, [this] { return cancelled_.load(); });
+}
+
+void ItemProgress::setStop(std::function<void()> stop) {
+    const std::lock_guard lock(mutex_);
+    stop_ = std::move(stop);
+    if (stop_ && cancelled_) stop_();
 }
 
 ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSettings settings, Converter converter)
@@ -172,17 +194,15 @@ std::vector<ConversionError> ItemJob::convertInto(std::unique_ptr<TemporaryOutpu
         });
     }
     std::vector<ConversionError> failures =
-        converter_(kind_, source_, path, settings_, progress_, [this](const WavBlockCopy::Block& block) {
-            const std::lock_guard lock(mutex_);
-            blocks_.push_back(block);
-            changed_.notify_all();
+        converter_(kind_, source_, path, target_, settings_, progress_, [this](const WavBlockCopy::Block& block) {
+            {
+                const std::lock_guard lock(mutex_);
+                blocks_.push_back(block);
+                changed_.notify_all();
+            }
+            if (onBlock_) onBlock_();
         });
     if (!output) ::unlink(path.c_str());
-    // The report names the file the user knows of, not the temporary one.
-    for (ConversionError& failure : failures)
-        for (size_t at = failure.description.find(path); at != std::string::npos;
-             at = failure.description.find(path, at + target_.size()))
-            failure.description.replace(at, path.size(), target_);
     if (failures.empty() && output && !progress_.cancelled()) {
         try {
             output->syncData();
@@ -196,19 +216,21 @@ std::vector<ConversionError> ItemJob::convertInto(std::unique_ptr<TemporaryOutpu
     return failures;
 }
 
+bool lacksSpace(const ConversionError& failure) {
+    switch (failure.source) {
+        case ErrorSource::converter:
+            return failure.code == kDiskFullError;
+        case ErrorSource::audioFile:
+            return failure.code == kAudioNoSpace;
+        case ErrorSource::decoder:
+            return failure.code == kDecoderNoSpace;
+    }
+    return false;
+}
+
 bool ItemJob::lackedSpace() const {
     const std::lock_guard lock(mutex_);
-    return std::any_of(failures_.begin(), failures_.end(), [](const ConversionError& failure) {
-        switch (failure.source) {
-            case ErrorSource::converter:
-                return failure.code == kDiskFullError;
-            case ErrorSource::audioFile:
-                return failure.code == kAudioNoSpace;
-            case ErrorSource::decoder:
-                return failure.code == kDecoderNoSpace;
-        }
-        return false;
-    });
+    return std::any_of(failures_.begin(), failures_.end(), lacksSpace);
 }
 
 void ItemJob::cancel() {
@@ -245,6 +267,12 @@ void ItemJob::wait() const {
 std::optional<WavBlockCopy::Block> ItemJob::waitForBlock(size_t index) const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this, index] { return finished_ || blocks_.size() > index; });
+    if (blocks_.size() > index) return blocks_[index];
+    return std::nullopt;
+}
+
+std::optional<WavBlockCopy::Block> ItemJob::block(size_t index) const {
+    const std::lock_guard lock(mutex_);
     if (blocks_.size() > index) return blocks_[index];
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #include "batch_fixture.h"
 #include "batch_messages.h"
+#include "mp3_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 
@@ -23,6 +25,18 @@ protected:
         return all;
     }
     long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+    long countStarting(const std::string& prefix) const {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    }
+    // Runs action at the n-th write of the variable (short name as in the trace) with that value.
+    void at(const std::string& path, const std::string& value, int n, std::function<void()> action) {
+        movieFake.onWrite = [this, path, value, n, action, seen = 0](const std::string& p,
+                                                                     const std::string& v) mutable {
+            if (p == path && v == value && ++seen == n) action();
+        };
+    }
+    static inline const std::string kSource = "_root.global_mc.conversion_mc.source";
+    static inline const std::string kDest = "_root.global_mc.conversion_mc.dest";
 
     Lines lines;
 };
@@ -36,26 +50,66 @@ TEST_F(BatchDriverTest, EmptyListCompletesAtOnceWithoutProgress) {
 TEST_F(BatchDriverTest, MpegItemStepsAndYieldsInOrder) {
     const std::string mp3 = item("a.mp3");
     const std::string wav = pathOf("a.wav");
-    decoderScript.done = {0.5f, 0.5f};
+    work.hold = true;
 
     batch.startConversion();
-    EXPECT_EQ(trace.take(), join({{"yield 6"},
-                                  progress("100", "100", "", ""),
-                                  {"yield 3", "decoder.CloseFile", "decoder.OpenFile " + wav + " 44100 2", "yield 5",
-                                   "decoder.Decode " + mp3 + " 1", "timer on"}}));
+    EXPECT_EQ(trace.take(),
+              join({{"work.start " + mp3, "yield 6"}, progress("100", "100", "", ""), {"yield 8", "timer on"}}));
     EXPECT_TRUE(batch.running());
 
+    work.job(mp3).setDone(0.5f);
     timerFake.tick();
-    EXPECT_EQ(trace.take(),
-              join({{"decoder.GetDone", "yield 6"}, progress("50", "50", mp3, wav), {"yield 5", "decoder.GetDone"}}));
+    EXPECT_EQ(trace.take(), join({{"yield 6"}, progress("50", "50", mp3, wav), {"yield 5"}}));
 
+    work.job(mp3).finish();
     timerFake.tick();
     EXPECT_EQ(trace.take(),
-              join({{"decoder.GetDone", "yield 6"},
+              join({{"yield 6"},
                     progress("0", "0", mp3, wav),
-                    {"yield 5", "decoder.GetDone", "decoder.CloseFile", "yield 6"},
+                    {"yield 5", "work.commit " + wav, "yield 6"},
                     progress("0", "0", mp3, wav),
                     {"timer off", "summary=written=1;kept=0;failed=0;folder=" + folder, "complete=true"}}));
+    EXPECT_FALSE(batch.running());
+}
+
+TEST_F(BatchDriverTest, WavItemStepsAndYieldsInOrder) {
+    const std::string wav = item("b.wav");
+    const std::string mp3 = pathOf("b.mp3");
+    work.wavBlocks = {50, 100};
+
+    batch.startConversion();
+    EXPECT_EQ(trace.take(),
+              join({{"work.start " + wav, "yield 6"}, progress("100", "100", "", ""), {"yield 3", "timer on"}}));
+    // The blocks reach the driver as ticks; it never waits for them.
+    timerFake.tick();
+    EXPECT_EQ(trace.take(), join({{"yield 6"},
+                                  progress("50", "50", wav, mp3),
+                                  {"yield 11"},
+                                  progress("0", "0", wav, mp3),
+                                  {"yield 1", "timer off", "work.commit " + mp3,
+                                   "summary=written=1;kept=0;failed=0;folder=" + folder, "complete=true"}}));
+}
+
+TEST_F(BatchDriverTest, WavBlocksAreShownAsTheyArriveAndTheEndWaitsForTheWork) {
+    const std::string wav = item("b.wav");
+    work.hold = true;
+    batch.startConversion();
+    trace.take();
+    timerFake.tick();
+    EXPECT_EQ(trace.take(), Lines{});  // nothing written yet: the tick shows nothing
+    work.job(wav).addBlock(40, false);
+    timerFake.tick();
+    EXPECT_EQ(written(kCurrent), (Lines{"100", "60"}));
+    work.job(wav).addBlock(90, false);
+    work.job(wav).addBlock(100, true);
+    timerFake.tick();
+    EXPECT_EQ(written(kCurrent), (Lines{"100", "60", "10", "0"}));
+    // The last block is shown; the files are still being closed.
+    EXPECT_TRUE(batch.running());
+    EXPECT_FALSE(completed());
+    work.job(wav).finish();
+    timerFake.tick();
+    EXPECT_TRUE(completed());
     EXPECT_FALSE(batch.running());
 }
 
@@ -74,76 +128,83 @@ public:
     using BatchDriverTest::item;
     using BatchDriverTest::pathOf;
     FakeDialogs& answers() { return dialogsFake; }
-    FakeDecoderScript& decoding() { return decoderScript; }
-    FakeAudioFile& writer() { return audioWrite; }
+    ScriptedWorkAhead& script() { return work; }
 };
 
 TEST_P(BatchSummaryTest, CountsWrittenKeptAndFailedAndNamesTheFolder) {
     GetParam().arrange(*this);
     if (GetParam().intoOutputFolder) {
         settings.mainDecodeInSameFolder = false;
-        settings.mainDecodePath = "/srv/out; a=b";
+        settings.mainDecodePath = folder + "/out; a=b";
+        std::filesystem::create_directory(settings.mainDecodePath);
     }
     batch.startConversion();
     ASSERT_TRUE(timerFake.runUntilStopped(1000));
-    const std::string expectedFolder = GetParam().intoOutputFolder ? "/srv/out; a=b" : folder;
+    const std::string expectedFolder = GetParam().intoOutputFolder ? folder + "/out; a=b" : folder;
     EXPECT_EQ(written("_root.conversionSummary"), Lines{GetParam().counts + ";folder=" + expectedFolder});
     ASSERT_GE(movieFake.writes.size(), 2u);
     EXPECT_EQ(movieFake.writes[movieFake.writes.size() - 2].first, "_root.conversionSummary");
     EXPECT_EQ(movieFake.writes.back().first, "_root.conversionComplete");
 }
 
+template <typename Number>
+ConversionError failure(Number code, const std::string& text) {
+    return AudioError(code, text).error();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Items, BatchSummaryTest,
-    ::testing::Values(SummaryCase{"one_of_each",
-                                  [](BatchSummaryTest& b) {
-                                      b.item("a.mp3");
-                                      b.item("b.wav");
-                                      b.createFile(b.pathOf("b.mp3"));
-                                      b.item("c.mp3", false);
-                                      b.item("d.wav");
-                                      b.answers().answers = {MessageAnswer::No};
-                                  },
-                                  "written=2;kept=1;failed=1"},
-                      SummaryCase{"replaced_after_yes_is_written",
-                                  [](BatchSummaryTest& b) {
-                                      b.item("a.mp3");
-                                      b.createFile(b.pathOf("a.wav"));
-                                      b.answers().answers = {MessageAnswer::Yes};
-                                  },
-                                  "written=1;kept=0;failed=0"},
-                      SummaryCase{"decode_error_fails",
-                                  [](BatchSummaryTest& b) {
-                                      b.item("a.mp3");
-                                      b.decoding().decodeResult = kDecoderWriteFailed;
-                                  },
-                                  "written=0;kept=0;failed=1"},
-                      SummaryCase{"decoder_that_cannot_load_fails",
-                                  [](BatchSummaryTest& b) {
-                                      b.item("a.mp3");
-                                      b.decoding().loadFailure = AudioError(kLibraryNotLoadedError, "cannot load");
-                                  },
-                                  "written=0;kept=0;failed=1"},
-                      SummaryCase{"wav_output_that_cannot_be_closed_fails",
-                                  [](BatchSummaryTest& b) {
-                                      b.item("a.wav");
-                                      b.writer().closeFailure = AudioError(kAudioWriteFailed, "Disk full");
-                                  },
-                                  "written=0;kept=0;failed=1"},
-                      SummaryCase{"wav_output_that_cannot_be_opened_fails",
-                                  [](BatchSummaryTest& b) {
-                                      b.item("a.wav");
-                                      b.writer().openFailure = AudioError(kAudioTargetUnwritable, "cannot create");
-                                  },
-                                  "written=0;kept=0;failed=1"},
-                      SummaryCase{"into_the_output_folder", [](BatchSummaryTest& b) { b.item("a.wav"); },
-                                  "written=1;kept=0;failed=0", true}),
+    ::testing::Values(
+        SummaryCase{"one_of_each",
+                    [](BatchSummaryTest& b) {
+                        b.item("a.mp3");
+                        b.item("b.wav");
+                        b.createFile(b.pathOf("b.mp3"));
+                        b.item("c.mp3", false);
+                        b.item("d.wav");
+                        b.answers().answers = {MessageAnswer::No};
+                    },
+                    "written=2;kept=1;failed=1"},
+        SummaryCase{"replaced_after_yes_is_written",
+                    [](BatchSummaryTest& b) {
+                        b.item("a.mp3");
+                        b.createFile(b.pathOf("a.wav"));
+                        b.answers().answers = {MessageAnswer::Yes};
+                    },
+                    "written=1;kept=0;failed=0"},
+        SummaryCase{"decode_error_fails",
+                    [](BatchSummaryTest& b) {
+                        const std::string source = b.item("a.mp3");
+                        b.script().failures[source] = {decodeFailure(kDecoderWriteFailed, source, b.pathOf("a.wav"))};
+                    },
+                    "written=0;kept=0;failed=1"},
+        SummaryCase{"decoder_that_cannot_load_fails",
+                    [](BatchSummaryTest& b) {
+                        b.script().failures[b.item("a.mp3")] = {failure(kLibraryNotLoadedError, "cannot load")};
+                    },
+                    "written=0;kept=0;failed=1"},
+        SummaryCase{"wav_output_that_cannot_be_closed_fails",
+                    [](BatchSummaryTest& b) {
+                        b.script().failures[b.item("a.wav")] = {failure(kAudioWriteFailed, "Disk full")};
+                    },
+                    "written=0;kept=0;failed=1"},
+        SummaryCase{"wav_output_that_cannot_be_opened_fails",
+                    [](BatchSummaryTest& b) {
+                        b.script().wavBlocks = {};
+                        b.script().failures[b.item("a.wav")] = {failure(kAudioTargetUnwritable, "cannot create")};
+                    },
+                    "written=0;kept=0;failed=1"},
+        SummaryCase{"into_the_output_folder", [](BatchSummaryTest& b) { b.item("a.wav"); }, "written=1;kept=0;failed=0",
+                    true}),
     RowName{});
 
 TEST_F(BatchDriverTest, EachStartCountsAfresh) {
     item("a.wav");
+    dialogsFake.answers = {MessageAnswer::Yes};  // the second start finds the first one's output
     batch.startConversion();
+    ASSERT_TRUE(timerFake.runUntilStopped(10));
     batch.startConversion();
+    ASSERT_TRUE(timerFake.runUntilStopped(10));
     EXPECT_EQ(written("_root.conversionSummary"),
               (Lines{"written=1;kept=0;failed=0;folder=" + folder, "written=1;kept=0;failed=0;folder=" + folder}));
 }
@@ -153,38 +214,18 @@ TEST_F(BatchDriverTest, CancelledBatchTellsNoSummary) {
     item("b.wav");
     events.at(1, [this] { batch.cancel(); });
     batch.startConversion();
+    timerFake.runUntilStopped(10);
     EXPECT_TRUE(written("_root.conversionSummary").empty());
 }
 
-TEST_F(BatchDriverTest, TickLetsTheEventLoopRunBetweenAndInsideTheTwoPolls) {
-    item("a.mp3");
-    decoderScript.done = {0.5f, 0.5f};
-    decoderScript.yieldsInGetDone = &events;
+TEST_F(BatchDriverTest, TickOfAnUnfinishedDecodeLetsTheEventLoopRunAroundItsProgress) {
+    const std::string mp3 = item("a.mp3");
+    work.hold = true;
     batch.startConversion();
+    work.job(mp3).setDone(0.5f);
     const int before = events.count;
     timerFake.tick();
-    EXPECT_EQ(events.count - before, 7 + 6 + 5 + 7);
-}
-
-TEST_F(BatchDriverTest, WavItemStepsAndYieldsInOrder) {
-    const std::string wav = item("b.wav");
-    const std::string mp3 = pathOf("b.mp3");
-    audioRead.sampleCount = 44100;
-    audioRead.delivered = 88200;  // two whole blocks
-
-    batch.startConversion();
-    EXPECT_EQ(
-        trace.take(),
-        join({{"yield 6"},
-              progress("100", "100", "", ""),
-              {"yield 3", "read.OpenForReading " + wav + " 0 1", "write.OpenForWriting " + mp3 + " 0", "write.SetTags",
-               "write.SetInputFormat 44100 2", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
-              progress("50", "50", wav, mp3),
-              {"yield 5", "read.ReadSamples 44100", "write.WriteSamples 44100", "yield 6"},
-              progress("0", "0", wav, mp3),
-              {"yield 1", "read.CloseAudio", "write.CloseAudio", "summary=written=1;kept=0;failed=0;folder=" + folder,
-               "complete=true"}}));
-    EXPECT_EQ(audioWrite.written, 88200);
+    EXPECT_EQ(events.count - before, 6 + 5);
 }
 
 TEST_F(BatchDriverTest, ItemsGoByExtension) {
@@ -194,23 +235,30 @@ TEST_F(BatchDriverTest, ItemsGoByExtension) {
     item("d");
     batch.startConversion();
     ASSERT_TRUE(timerFake.runUntilStopped(100));
-    ASSERT_TRUE(timerFake.runUntilStopped(100));
-    lines = trace.take();
-    EXPECT_EQ(count("read.OpenForReading " + pathOf("a.WAV") + " 0 1"), 1);
-    EXPECT_EQ(count("read.OpenForReading " + pathOf("b.Wav") + " 0 1"), 1);
-    EXPECT_EQ(count("decoder.Decode " + pathOf("c.wave") + " 1"), 1);
-    EXPECT_EQ(count("decoder.Decode " + pathOf("d") + " 1"), 1);
+    for (const auto& [name, kind] :
+         {std::pair{"a.WAV", work::ItemKind::wavToMp3}, std::pair{"b.Wav", work::ItemKind::wavToMp3},
+          std::pair{"c.wave", work::ItemKind::mpegToWav}, std::pair{"d", work::ItemKind::mpegToWav}}) {
+        EXPECT_EQ(work.started(pathOf(name)), 1) << name;
+        EXPECT_EQ(work.job(pathOf(name)).kind(), kind) << name;
+    }
     EXPECT_TRUE(completed());
 }
 
 TEST_F(BatchDriverTest, ThreeItemsShowTheOverallShare) {
-    item("a.mp3");
-    item("b.mp3");
-    item("c.mp3");
+    const std::string a = item("a.mp3");
+    const std::string b = item("b.mp3");
+    const std::string c = item("c.mp3");
     // Item 1 ends at its first tick, item 2 stands at 50 % for one tick, item 3 ends at once.
-    decoderScript.done = {1.0f, 1.0f, 0.5f, 0.5f};
+    work.hold = true;
     batch.startConversion();
-    ASSERT_TRUE(timerFake.runUntilStopped(10));
+    work.job(a).finish();
+    timerFake.tick();
+    work.job(b).setDone(0.5f);
+    timerFake.tick();
+    work.job(b).finish();
+    timerFake.tick();
+    work.job(c).finish();
+    timerFake.tick();
     const std::string third = "66.6666666666667";
     const std::string twoThirds = "33.3333333333333";
     EXPECT_EQ(written(kOverall), (Lines{"100", third, third, third, "50", twoThirds, twoThirds, twoThirds, "0", "0"}));
@@ -219,112 +267,127 @@ TEST_F(BatchDriverTest, ThreeItemsShowTheOverallShare) {
 }
 
 TEST_F(BatchDriverTest, DecoderProgressRoundsHalvesToEven) {
-    item("a.mp3");
-    decoderScript.done = {0.125f, 0.125f, 0.375f, 0.375f};
+    const std::string mp3 = item("a.mp3");
+    work.hold = true;
     batch.startConversion();
+    work.job(mp3).setDone(0.125f);
     timerFake.tick();
+    work.job(mp3).setDone(0.375f);
     timerFake.tick();
     EXPECT_EQ(written(kCurrent), (Lines{"100", "88", "62"}));
 }
 
-TEST_F(BatchDriverTest, CancelBetweenItemsShowsProgressZeroAndStops) {
+TEST_F(BatchDriverTest, CancelAtTheLastBlockEndsTheItemAndStopsBeforeTheNext) {
     const std::string first = item("a.wav");
-    item("b.wav");
-    audioRead.sampleCount = 22050;
-    audioRead.delivered = 44100;  // one block
-    // Yields: 6 + 3 before the block, 6 for its progress, then the one after it.
-    events.at(16, [this] { batch.cancel(); });
+    const std::string second = item("b.wav");
+    at(kCurrent, "0", 1, [this] { batch.cancel(); });  // a's one block
     batch.startConversion();
+    timerFake.runUntilStopped(10);
     lines = trace.take();
-    const Lines tail(lines.end() - 8, lines.end());
-    EXPECT_EQ(tail, join({{"read.CloseAudio", "write.CloseAudio", "yield 6"},
+    const Lines tail(lines.end() - 10, lines.end());
+    EXPECT_EQ(tail, join({{"work.commit " + pathOf("a.mp3"), "work.start " + second, "yield 6"},
                           progress("50", "100", first, pathOf("a.mp3")),
-                          {"yield 3"}}));
+                          {"yield 3", "work.cancel " + second, "timer off"}}));
     EXPECT_FALSE(completed());
     EXPECT_FALSE(batch.running());
     EXPECT_EQ(batch.currentIndex(), 2);
 }
 
-TEST_F(BatchDriverTest, CancelDuringADecodeTickClosesTheOutputAndStops) {
-    item("a.mp3");
+TEST_F(BatchDriverTest, CancelDuringADecodeTickDropsTheWorkAndStops) {
+    const std::string mp3 = item("a.mp3");
     item("b.mp3");
-    decoderScript.done = {0.5f, 0.5f};
+    work.hold = true;
     batch.startConversion();
+    work.job(mp3).setDone(0.5f);
     trace.take();
-    events.at(6 + 3, [this] { batch.cancel(); });  // among the five between the polls
+    at(kCurrent, "50", 1, [this] { batch.cancel(); });
     timerFake.tick();
     lines = trace.take();
-    const Lines tail(lines.end() - 4, lines.end());
-    EXPECT_EQ(tail, (Lines{"yield 5", "decoder.GetDone", "decoder.CloseFile", "timer off"}));
+    const Lines tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (Lines{"yield 5", "work.cancel " + mp3, "timer off"}));
     EXPECT_FALSE(batch.running());
     EXPECT_EQ(batch.currentIndex(), 1);
     EXPECT_FALSE(completed());
 }
 
-TEST_F(BatchDriverTest, DecodeEndingInTheTickThatSeesCancelClosesTwice) {
+TEST_F(BatchDriverTest, DecodeEndingInTheTickThatSeesCancelIsNamedAndTheNextDropped) {
     const std::string first = item("a.mp3");
-    item("b.mp3");
+    const std::string second = item("b.mp3");
     batch.startConversion();
     trace.take();
     // Done at once; cancel comes while the finished item shows its 100 %.
-    events.at(6 + 5 + 1, [this] { batch.cancel(); });
+    at(kCurrent, "0", 2, [this] { batch.cancel(); });
     timerFake.tick();
     lines = trace.take();
     const Lines tail(lines.end() - 16, lines.end());
-    EXPECT_EQ(tail, join({{"decoder.GetDone", "decoder.CloseFile", "yield 6"},
+    EXPECT_EQ(tail, join({{"work.commit " + pathOf("a.wav"), "yield 6"},
                           progress("50", "0", first, pathOf("a.wav")),
-                          {"timer off", "yield 6"},
+                          {"timer off", "work.start " + second, "yield 6"},
                           progress("50", "100", first, pathOf("a.wav")),
-                          {"yield 3", "decoder.CloseFile", "timer off"}}));
+                          {"yield 3", "work.cancel " + second, "timer off"}}));
     EXPECT_EQ(batch.currentIndex(), 2);
     EXPECT_FALSE(batch.running());
 }
 
 struct WavCancelRow {
     const char* name;
-    int yield;  // counted from the start of the batch
-    int reads;
+    int atBlock;  // the cancel comes while this block (1-based) is shown
+    int shown;    // blocks shown in all
+    bool written;
     friend void PrintTo(const WavCancelRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class WavCancelTest : public BatchDriverTest, public ::testing::WithParamInterface<WavCancelRow> {};
 
-// Three blocks. Yields: 6 + 3 before the first read; per block 6 for progress, 1, then 4 before the next.
+// Three blocks, all written at once: a cancel is seen after the block in which it arrived, unless that
+// block is the last, which ends the item as converted.
 TEST_P(WavCancelTest, SeenAfterTheBlockInWhichItArrived) {
-    item("a.wav");
-    item("b.wav");
-    audioRead.sampleCount = 66150;
-    audioRead.delivered = 132300;
-    events.at(GetParam().yield, [this] { batch.cancel(); });
+    const std::string a = item("a.wav");
+    const std::string b = item("b.wav");
+    work.wavBlocks = {33, 67, 100};
+    const std::string shownAt[] = {"67", "33", "0"};
+    at(kCurrent, shownAt[GetParam().atBlock - 1], 1, [this] { batch.cancel(); });
     batch.startConversion();
+    timerFake.runUntilStopped(10);
     lines = trace.take();
-    EXPECT_EQ(count("read.ReadSamples 44100"), GetParam().reads);
-    const Lines tail(lines.end() - 2, lines.end());
-    EXPECT_EQ(tail, (Lines{"read.CloseAudio", "write.CloseAudio"}));
-    EXPECT_EQ(count("read.OpenForReading " + pathOf("b.wav") + " 0 1"), 0);
+    EXPECT_EQ(static_cast<int>(written(kCurrent).size()), 1 + GetParam().shown + (GetParam().written ? 1 : 0));
+    EXPECT_EQ(count("work.commit " + pathOf("a.mp3")), GetParam().written ? 1 : 0);
+    EXPECT_TRUE(work.job(a).cancelled != GetParam().written);
+    EXPECT_TRUE(work.started(b) == 0 || work.job(b).cancelled);
     EXPECT_FALSE(completed());
     EXPECT_FALSE(batch.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, WavCancelTest,
-                         ::testing::Values(WavCancelRow{"DuringTheBlocksProgress", 10, 1},
-                                           WavCancelRow{"InTheYieldAfterTheBlock", 16, 1},
-                                           WavCancelRow{"FirstOfTheYieldsBeforeTheNextRead", 17, 2},
-                                           WavCancelRow{"LastOfTheYieldsBeforeTheNextRead", 20, 2},
-                                           WavCancelRow{"DuringTheNextBlocksProgress", 21, 2}),
+                         ::testing::Values(WavCancelRow{"DuringTheFirstBlock", 1, 1, false},
+                                           WavCancelRow{"DuringTheSecondBlock", 2, 2, false},
+                                           WavCancelRow{"DuringTheLastBlock", 3, 3, true}),
                          RowName());
 
-TEST_F(BatchDriverTest, StartAgainWhileRunningIsIgnored) {
-    item("a.wav");
-    item("b.mp3");
-    events.at(12, [this] { batch.startConversion(); });  // inside the WAV item
+TEST_F(BatchDriverTest, CancelWhileWaitingForTheNextBlockEndsTheItemAtOnce) {
+    const std::string wav = item("a.wav");
+    work.hold = true;
     batch.startConversion();
-    EXPECT_EQ(events.scheduled.size(), 0u);
+    work.job(wav).addBlock(10, false);
+    timerFake.tick();
+    trace.take();
+    batch.cancel();
+    EXPECT_EQ(trace.take(), (Lines{"work.cancel " + wav, "timer off"}));
+    EXPECT_FALSE(batch.running());
+    EXPECT_FALSE(completed());
+}
+
+TEST_F(BatchDriverTest, StartAgainWhileRunningIsIgnored) {
+    const std::string wav = item("a.wav");
+    const std::string mp3 = item("b.mp3");
+    work.wavBlocks = {50, 100};
+    at(kCurrent, "50", 1, [this] { batch.startConversion(); });  // inside the WAV item
+    batch.startConversion();
+    timerFake.tick();
     batch.startConversion();  // while decoding
     ASSERT_TRUE(timerFake.runUntilStopped(10));
-    lines = trace.take();
-    EXPECT_EQ(count("read.OpenForReading " + pathOf("a.wav") + " 0 1"), 1);
-    EXPECT_EQ(count("decoder.Decode " + pathOf("b.mp3") + " 1"), 1);
+    EXPECT_EQ(work.started(wav), 1);
+    EXPECT_EQ(work.started(mp3), 1);
     EXPECT_TRUE(completed());
 }
 
@@ -333,34 +396,36 @@ TEST_F(BatchDriverTest, CancelWhileIdleIsClearedByTheNextStart) {
     batch.cancel();
     batch.startConversion();
     EXPECT_FALSE(batch.cancelRequested());
+    ASSERT_TRUE(timerFake.runUntilStopped(10));
     EXPECT_TRUE(completed());
 }
 
 TEST_F(BatchDriverTest, ListEmptiedDuringAnItemEndsTheBatchWithoutDividingByZero) {
     item("a.wav");
     item("b.wav");
-    audioRead.sampleCount = 44100;
-    audioRead.delivered = 88200;
-    events.at(12, [this] { list.Clear(); });
+    work.wavBlocks = {50, 100};
+    at(kCurrent, "50", 1, [this] { list.Clear(); });
     batch.startConversion();
-    EXPECT_EQ(written(kOverall), (Lines{"100", "50", "0"}));
+    ASSERT_TRUE(timerFake.runUntilStopped(10));
+    EXPECT_EQ(written(kOverall), (Lines{"100", "75", "0"}));
     EXPECT_TRUE(completed());
 }
 
 TEST_F(BatchDriverTest, ListShortenedBeforeTheItemIsReadEndsTheBatch) {
     item("a.wav");
     const std::string second = item("b.wav");
-    audioRead.sampleCount = 22050;
-    audioRead.delivered = 44100;
-    // Item 1 takes 16 yields; then the second item's progress display and its three yields.
-    events.at(16 + 6 + 2, [this] { list.Remove(1); });
+    // The second item's progress display, before its checks.
+    movieFake.onWrite = [this, dests = 0](const std::string& path, const std::string&) mutable {
+        if (path == kDest && ++dests == 3) list.Remove(1);
+    };
     batch.startConversion();
-    lines = trace.take();
-    EXPECT_EQ(count("read.OpenForReading " + second + " 0 1"), 0);
-    EXPECT_TRUE(completed());
+    ASSERT_TRUE(timerFake.runUntilStopped(10));
+    EXPECT_EQ(work.started(second), 1);
+    EXPECT_TRUE(work.job(second).cancelled);
+    EXPECT_EQ(trace.take().back(), "complete=true");
 }
 
-// Records how deep the stack is each time an item closes its audio-file objects.
+// Records how deep the stack is each time it is asked.
 class StackDepths {
 public:
     void record() {
@@ -378,7 +443,7 @@ private:
 TEST_F(BatchDriverTest, FullListOfMissingFilesRunsPastTheLastPositionOnAFlatStack) {
     for (int i = 0; i < FileList::kMaxEntries; ++i) item("missing" + std::to_string(i) + ".wav", false);
     StackDepths depths;
-    audioWrite.onClose = [&depths] { depths.record(); };
+    movieFake.onWrite = [&depths](const std::string&, const std::string&) { depths.record(); };
     batch.startConversion();
     EXPECT_EQ(dialogsFake.messages.size(), static_cast<size_t>(FileList::kMaxEntries));
     EXPECT_EQ(dialogsFake.messages.back().text, "This file " + pathOf("missing32766.wav") + " can't found ");
@@ -389,62 +454,64 @@ TEST_F(BatchDriverTest, FullListOfMissingFilesRunsPastTheLastPositionOnAFlatStac
 
 TEST_F(BatchDriverTest, LongRunOfTinyWavsKeepsTheStackFlat) {
     for (int i = 0; i < 10000; ++i) item("tiny" + std::to_string(i) + ".wav");
-    audioRead.sampleCount = 4;
-    audioRead.delivered = 8;
     StackDepths depths;
-    audioWrite.onClose = [&depths] { depths.record(); };
+    movieFake.onWrite = [&depths](const std::string&, const std::string&) { depths.record(); };
     batch.startConversion();
-    EXPECT_EQ(audioWrite.written, 8);  // counts the last item only
+    ASSERT_TRUE(timerFake.runUntilStopped(20000));
     EXPECT_LT(depths.spread(), 1024u);
     EXPECT_TRUE(completed());
 }
 
-TEST_F(BatchDriverTest, FinishOutputBetweenTicksClosesTheDecodeAndEndsTheBatch) {
-    item("a.mp3");
+TEST_F(BatchDriverTest, DropOutputBetweenTicksCancelsTheWorkAndEndsTheBatch) {
+    const std::string mp3 = item("a.mp3");
     item("b.mp3");
-    decoderScript.done = {0.5f, 0.5f};
+    work.hold = true;
     batch.startConversion();
     trace.take();
-    batch.finishOutput();
-    EXPECT_EQ(trace.take(), (Lines{"timer off", "decoder.CloseFile", "read.CloseAudio", "write.CloseAudio"}));
+    batch.dropOutputAndEnd();
+    EXPECT_EQ(trace.take(), (Lines{"timer off", "work.cancel " + mp3}));
     batch.startConversion();
     timerFake.tick();
     EXPECT_EQ(trace.take(), Lines{});
     EXPECT_FALSE(batch.running());
 }
 
-TEST_F(BatchDriverTest, FinishOutputDuringAWavBlockClosesBothAndTouchesNothingAfterwards) {
-    item("a.wav");
+TEST_F(BatchDriverTest, DropOutputDuringAWavBlockCancelsTheWorkAndTouchesNothingAfterwards) {
+    const std::string wav = item("a.wav");
     item("b.wav");
-    audioRead.sampleCount = 66150;
-    audioRead.delivered = 132300;
-    events.at(17, [this] {
-        batch.finishOutput();
-        trace.add("finished");
+    work.wavBlocks = {33, 67, 100};
+    at(kCurrent, "67", 1, [this] {  // the first block
+        batch.dropOutputAndEnd();
+        trace.add("dropped");
     });
     batch.startConversion();
+    timerFake.tick();
     lines = trace.take();
-    const Lines tail(lines.end() - 4, lines.end());
-    EXPECT_EQ(tail, (Lines{"timer off", "read.CloseAudio", "write.CloseAudio", "finished"}));
-    EXPECT_EQ(audioRead.misuses + audioWrite.misuses, 0);
+    // The display under way writes its last two variables; the next yield ends the batch's procedures.
+    const Lines tail(lines.end() - 6, lines.end());
+    EXPECT_EQ(tail, (Lines{"timer off", "work.cancel " + wav, "dropped", "source=" + wav, "dest=" + pathOf("a.mp3"),
+                           "yield 1"}));
+    EXPECT_EQ(countStarting("work.commit"), 0);
     EXPECT_FALSE(completed());
     EXPECT_FALSE(batch.running());
 }
 
-TEST_F(BatchDriverTest, FinishOutputBeforeTheDecodeStartsLeavesItUnstarted) {
-    item("a.mp3");
-    events.at(6 + 3 + 2, [this] { batch.finishOutput(); });  // among the five before Decode
+TEST_F(BatchDriverTest, DropOutputRightAfterTheWorkIsOrderedLeavesItCancelled) {
+    const std::string mp3 = item("a.mp3");
+    work.hold = true;
+    // Among the yields between ordering the item's work and following it.
+    work.onStart = [this](ScriptedJob&) { events.at(3 + 2, [this] { batch.dropOutputAndEnd(); }); };
     batch.startConversion();
     lines = trace.take();
-    EXPECT_EQ(count("decoder.Decode " + pathOf("a.mp3") + " 1"), 0);
-    EXPECT_EQ(count("decoder.CloseFile"), 2);
+    EXPECT_TRUE(work.job(mp3).cancelled);
+    EXPECT_EQ(count("timer on"), 0);
     EXPECT_FALSE(batch.running());
 }
 
 struct RestartRow {
     const char* name;
     const char* item;
-    int yield;  // the cancel and the start come in this yield; 0: between two ticks
+    const char* atCurrent;  // the cancel and the start come with this write of the bar; "": between ticks
     friend void PrintTo(const RestartRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -453,42 +520,58 @@ class StartAfterCancelTest : public BatchDriverTest, public ::testing::WithParam
 // The movie is back at idle as soon as cancel is pressed, so the next start must not be lost.
 TEST_P(StartAfterCancelTest, StartsTheBatchAgainOnceTheCancelledOneHasUnwound) {
     const std::string source = item(GetParam().item);
-    audioRead.sampleCount = 66150;
-    audioRead.delivered = 132300;
-    decoderScript.done = {0.5f, 0.5f};
+    work.wavBlocks = {33, 67, 100};
     const auto cancelAndStart = [this] {
         batch.cancel();
         batch.startConversion();
     };
-    if (GetParam().yield > 0) events.at(GetParam().yield, cancelAndStart);
+    if (*GetParam().atCurrent) at(kCurrent, GetParam().atCurrent, 1, cancelAndStart);
     batch.startConversion();
-    if (GetParam().yield == 0) {
+    if (!*GetParam().atCurrent) {
         ASSERT_TRUE(batch.running());
         cancelAndStart();
     }
     ASSERT_TRUE(timerFake.runUntilStopped(100));
-    lines = trace.take();
-    EXPECT_EQ(count("decoder.Decode " + source + " 1") + count("read.OpenForReading " + source + " 0 1"), 2);
+    EXPECT_EQ(work.started(source), 2);
     EXPECT_FALSE(batch.cancelRequested());
     EXPECT_TRUE(completed());
     EXPECT_FALSE(batch.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, StartAfterCancelTest,
-                         ::testing::Values(RestartRow{"MpegItemBetweenTicks", "a.mp3", 0},
-                                           RestartRow{"MpegItemBeforeItsDecode", "a.mp3", 6 + 3 + 2},
-                                           RestartRow{"WavItemInsideABlock", "a.wav", 6 + 3 + 6 + 1}),
+                         ::testing::Values(RestartRow{"MpegItemBetweenTicks", "a.mp3", ""},
+                                           RestartRow{"MpegItemAtItsStart", "a.mp3", "100"},
+                                           RestartRow{"WavItemInsideABlock", "a.wav", "67"}),
                          RowName());
 
 TEST_F(BatchDriverTest, CancelBetweenTicksEndsTheDecodeAtOnce) {
-    item("a.mp3");
-    decoderScript.done = {0.5f, 0.5f};
+    const std::string mp3 = item("a.mp3");
+    work.hold = true;
     batch.startConversion();
     trace.take();
     batch.cancel();
-    EXPECT_EQ(trace.take(), (Lines{"decoder.CloseFile", "timer off"}));
+    EXPECT_EQ(trace.take(), (Lines{"work.cancel " + mp3, "timer off"}));
     EXPECT_FALSE(batch.running());
     EXPECT_FALSE(completed());
+}
+
+TEST_F(BatchDriverTest, WorkOrderedAheadFollowsTheSettingsOfTheMoment) {
+    const std::string a = item("a.mp3");
+    const std::string b = item("b.mp3");
+    const std::string c = item("c.mp3");
+    work.ahead = 2;
+    work.hold = true;
+    batch.startConversion();
+    EXPECT_EQ(work.jobs.size(), 3u);
+    // The movie changes an option while a is shown: the work ahead no longer fits and is redone.
+    settings.wavDecodeToCD = !settings.wavDecodeToCD;
+    work.job(a).finish();
+    timerFake.tick();
+    EXPECT_TRUE(work.jobs[1]->cancelled);
+    EXPECT_TRUE(work.jobs[2]->cancelled);
+    EXPECT_EQ(work.job(b).settings().wavDecodeToCD, settings.wavDecodeToCD);
+    EXPECT_EQ(work.job(c).settings().wavDecodeToCD, settings.wavDecodeToCD);
+    EXPECT_EQ(work.started(b), 2);
 }
 
 struct ProtectedTargetRow {
@@ -497,7 +580,7 @@ struct ProtectedTargetRow {
     const char* outputFolder;           // relative; "" for beside the sources
     std::vector<std::string> reported;  // targets refused, relative
     bool written;                       // refused because the batch wrote it, else because it is listed
-    int opened;                         // outputs opened for writing or decoding
+    int named;                          // outputs named
     friend void PrintTo(const ProtectedTargetRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -515,10 +598,6 @@ TEST_P(ProtectedTargetTest, IsReportedWithoutAQuestionAndTheBatchGoesOn) {
         settings.mainDecodePath = pathOf(row.outputFolder);
         std::filesystem::create_directories(settings.mainDecodePath);
     }
-    // The fake writer makes no file: the output appears when an item that wrote closes it.
-    audioWrite.onClose = [this] {
-        if (audioWrite.written > 0) createFile(batch.targetPath());
-    };
     dialogsFake.answers.assign(8, MessageAnswer::Yes);
     batch.startConversion();
     ASSERT_TRUE(timerFake.runUntilStopped(100));
@@ -528,11 +607,7 @@ TEST_P(ProtectedTargetTest, IsReportedWithoutAQuestionAndTheBatchGoesOn) {
         expected.push_back("Erro No58occured. Error Description " +
                            (row.written ? targetWrittenByBatch(pathOf(target)) : targetIsListedSource(pathOf(target))));
     EXPECT_EQ(messages(), expected);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                                return line.starts_with("write.OpenForWriting") || line.starts_with("decoder.OpenFile");
-                            }),
-              row.opened);
+    EXPECT_EQ(countStarting("work.commit"), row.named);
     EXPECT_TRUE(completed());
 }
 

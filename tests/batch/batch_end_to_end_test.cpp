@@ -10,6 +10,7 @@
 #include "headless_batch.h"
 #include "lame_mp3_format.h"
 #include "media_probe.h"
+#include "movie_variables.h"
 #include "pellux_mp3_decoder.h"
 #include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
@@ -111,7 +112,7 @@ protected:
     // What the decoder makes of a source at gain 1 when driven directly.
     std::string plainDecode(const Source& source, bool toCD) {
         const std::string target = out_.file("plain.wav");
-        PelluxMp3Decoder decoder(events_, testing::pelluxLibrary);
+        PelluxMp3Decoder decoder(testing::pelluxLibrary);
         decoder.OpenFile(target, toCD ? 44100 : 0, toCD ? 2 : 0);
         decoder.Decode(file(source.name), 1.0f);
         EXPECT_TRUE(waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
@@ -291,7 +292,7 @@ protected:
 };
 
 // Quit, close or SIGTERM in the middle: no output half-made, and a target answered Yes still whole.
-TEST_F(WorkAheadTest, FinishOutputWhileWorkingLeavesNothingAndTheOldTargetWhole) {
+TEST_F(WorkAheadTest, DropOutputWhileWorkingLeavesNothingAndTheOldTargetWhole) {
     const std::string sources = out_.file("in");
     std::filesystem::create_directory(sources);
     makeLong(sources + "/long.wav", sources + "/long.mp3");
@@ -301,28 +302,29 @@ TEST_F(WorkAheadTest, FinishOutputWhileWorkingLeavesNothingAndTheOldTargetWhole)
     run->dialogs.answers = {MessageAnswer::Yes};
     batch.startConversion();
     ASSERT_EQ(run->dialogs.messages.size(), 1u);  // the question, answered Yes
-    batch.finishOutput();
+    batch.dropOutputAndEnd();
     EXPECT_EQ(outputs(), (std::set<std::string>{"in", "long.wav"}));
     EXPECT_EQ(fixtures::readBytes(out_.file("long.wav")), "the old file");
 }
 
-TEST_F(WorkAheadTest, FinishOutputDuringAWavItemLeavesNothing) {
+TEST_F(WorkAheadTest, DropOutputDuringAWavItemLeavesNothing) {
     const std::string sources = out_.file("in");
     std::filesystem::create_directory(sources);
     makeLong(sources + "/long.wav", "");
     const auto run = batchFor({sources + "/long.wav"}, toOutputFolder());
     BatchConverter& batch = *run->batch;
-    // Ten blocks in: half a second each.
-    events_.at(9 + 10 * 11, [&batch] { batch.finishOutput(); });
+    // Ten blocks in, of 120: the eleventh write of the bar, after the one that starts the item.
+    int bars = 0;
+    run->movie.onWrite = [&](const std::string& path, const std::string&) {
+        if (path == MovieVariables::currentProgress.path() && ++bars == 11) batch.dropOutputAndEnd();
+    };
     batch.startConversion();
-    EXPECT_TRUE(events_.scheduled.empty());
+    runToTheEnd(*run);
+    EXPECT_EQ(bars, 11);
     EXPECT_EQ(outputs(), std::set<std::string>{"in"});
     EXPECT_FALSE(batch.running());
     EXPECT_EQ(run->movie.variables.count("_root.conversionComplete"), 0u);
 }
-
-// Six blocks of three seconds of stereo: 9 yields before the first, 11 after each but the last (7).
-constexpr int kYieldsPerWavItem = 9 + 5 * 11 + 7;
 
 TEST_F(WorkAheadTest, CancelKeepsOnlyTheItemsReachedAndTheWorkAheadLeavesNoTrace) {
     std::vector<std::string> items;
@@ -333,8 +335,13 @@ TEST_F(WorkAheadTest, CancelKeepsOnlyTheItemsReachedAndTheWorkAheadLeavesNoTrace
     }
     const auto run = batchFor(items, toOutputFolder());
     BatchConverter& batch = *run->batch;
-    events_.at(kYieldsPerWavItem + 9 + 3, [&batch] { batch.cancel(); });  // in b's first block
+    // b's first block shown: the first time the movie names b as the source.
+    run->movie.onWrite = [&](const std::string& path, const std::string& value) {
+        if (path == MovieVariables::source.path() && value == items[1] && !batch.cancelRequested()) batch.cancel();
+    };
     batch.startConversion();
+    runToTheEnd(*run);
+    EXPECT_TRUE(batch.cancelRequested());
     EXPECT_EQ(outputs(), (std::set<std::string>{"a.mp3", "in"}));
     EXPECT_EQ(probe(out_.file("a.mp3"), scratch()).codec, "mp3");
     EXPECT_FALSE(batch.running());
@@ -358,8 +365,10 @@ TEST_F(WorkAheadTest, SettingsChangedMidBatchReachTheItemsAfter) {
     asSource.wavDecodeToCD = false;
     const auto run = batchFor({file("mono22.mp2"), file("mpeg25.mp3")}, asSource);
     BatchConverter& batch = *run->batch;
-    // 14 yields up to the first item's timer; its first tick shows progress, then the movie speaks.
-    events_.at(14 + 8, [&run] { run->settings.wavDecodeToCD = true; });
+    // The movie speaks once the first item's progress has been shown.
+    run->movie.onWrite = [&](const std::string& path, const std::string& value) {
+        if (path == MovieVariables::source.path() && value == file("mono22.mp2")) run->settings.wavDecodeToCD = true;
+    };
     batch.startConversion();
     runToTheEnd(*run);
     const MediaInfo first = probe(out_.file("mono22.wav"), scratch());
@@ -370,10 +379,10 @@ TEST_F(WorkAheadTest, SettingsChangedMidBatchReachTheItemsAfter) {
     EXPECT_EQ(second.channels, 2);
 }
 
-// Every output, tags included, is the same whoever made it: one worker, four, or the driver itself.
+// Every output, tags included, is the same whoever made it: one worker or four.
 TEST_F(BatchEndToEndTest, OutputsAreTheSameBytesWhateverTheNumberOfWorkers) {
     std::vector<std::string> items = pathsOf(sources_);
-    const std::pair<const char*, int> runs[] = {{"one", 1}, {"four", 4}, {"driver", -1}};
+    const std::pair<const char*, int> runs[] = {{"one", 1}, {"four", 4}};
     for (const auto& [name, jobs] : runs) {
         ConversionSettings settings = toOutputFolder();
         settings.mainDecodePath = out_.file(name);
@@ -389,7 +398,6 @@ TEST_F(BatchEndToEndTest, OutputsAreTheSameBytesWhateverTheNumberOfWorkers) {
         const std::string one = fixtures::readBytes(out_.file("one/" + output));
         EXPECT_GT(one.size(), 1000u) << output;
         EXPECT_EQ(one, fixtures::readBytes(out_.file("four/" + output))) << output;
-        EXPECT_EQ(one, fixtures::readBytes(out_.file("driver/" + output))) << output;
     }
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "batch_converter.h"
-#include "fake_audio_file.h"
 #include "fake_dialogs.h"
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
-#include "fake_mp3_decoder.h"
 #include "fake_update_timer.h"
 #include "file_list.h"
+#include "scripted_work_ahead.h"
 #include "table_rows.h"
 #include "temp_dir.h"
 #include "trace.h"
@@ -17,13 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ulvex::testing {
 
-// The platform fakes, the fake decoder's script and two fake audio-file objects, all writing to one
-// trace: what a driver is made with.
+// The platform fakes, writing to one trace: what a driver is made with, but for its work.
 struct FakeBatchParts {
     FakeEventLoop events;
     Trace trace{events};
@@ -33,12 +32,9 @@ struct FakeBatchParts {
     TracedDialogs dialogs{dialogsFake, trace};
     FakeUpdateTimer timerFake;
     TracedTimer timer{timerFake, trace};
-    FakeAudioFile audioRead{"read", trace};
-    FakeAudioFile audioWrite{"write", trace};
-    FakeDecoderScript decoderScript;
 };
 
-// A batch over the fake parts, with sources in a scratch folder of its own.
+// A batch over the fake parts and scripted work, with sources in a scratch folder of its own.
 class BatchTest : public ::testing::Test, protected FakeBatchParts {
 protected:
     // Puts a path of the scratch folder into the list; the file exists unless `exists` is false.
@@ -72,9 +68,9 @@ protected:
     const std::string folder = scratch.path();
     FileList list;
     ConversionSettings settings;
-    BatchConverter batch{list,      settings,   movie,
-                         dialogs,   events,     timer,
-                         audioRead, audioWrite, FakeMp3Decoder::factory(decoderScript, trace)};
+    std::unique_ptr<ScriptedWorkAhead> scripted = std::make_unique<ScriptedWorkAhead>(trace);
+    ScriptedWorkAhead& work = *scripted;
+    BatchConverter batch{list, settings, movie, dialogs, events, timer, std::move(scripted)};
 };
 
 }  // namespace ulvex::testing

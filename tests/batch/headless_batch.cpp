@@ -1,14 +1,9 @@
 #include "headless_batch.h"
 
 #include "batch_converter.h"
-#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_movie_host.h"
 #include "file_list.h"
-#include "lame_mp3_format.h"
-#include "pellux_mp3_decoder.h"
-#include "settings_persistence.h"
-#include "sndfile_lame_audio_file.h"
 
 #include <memory>
 #include <thread>
@@ -34,11 +29,7 @@ HeadlessBatch::HeadlessBatch(const std::vector<std::string>& items, const Conver
                              EventLoop& events, int jobs)
     : settings(startSettings) {
     for (const auto& item : items) list.Add(item);
-    applyMp3Settings(settings, format, audioWrite, dialogs);
-    batch = std::make_unique<BatchConverter>(
-        list, settings, movie, dialogs, events, timer, audioRead, audioWrite,
-        [&events] { return std::make_unique<PelluxMp3Decoder>(events, testing::pelluxLibrary); },
-        jobs >= 0 ? pooledWorkAhead(jobs, &format) : nullptr);
+    batch = std::make_unique<BatchConverter>(list, settings, movie, dialogs, events, timer, pooledWorkAhead(jobs));
 }
 
 void HeadlessBatch::runToTheEnd(std::chrono::steady_clock::duration tick, std::chrono::steady_clock::duration giveUp) {

@@ -6,8 +6,6 @@
 #include "fake_dialogs.h"
 #include "fake_movie_host.h"
 #include "file_list.h"
-#include "lame_mp3_format.h"
-#include "sndfile_lame_audio_file.h"
 #include "update_timer.h"
 
 #include <chrono>
@@ -30,9 +28,8 @@ struct HeadlessRunResult {
 };
 
 // `tick`: the pause before each tick of the timer, cut short when the batch asks for a tick at once.
-// The MP3 settings are applied as the program does before a batch. `jobs`: the workers of the work
-// ahead, 0 for ULVEX_JOBS or the cores as the program takes them, -1 for none (the driver's own
-// codec objects, reporting through `events`).
+// `jobs`: the workers of the work
+// ahead, 0 for ULVEX_JOBS or the cores as the program takes them.
 HeadlessRunResult runHeadlessBatch(
     const std::vector<std::string>& items, const ConversionSettings& settings, EventLoop& events,
     std::chrono::steady_clock::duration tick,
@@ -69,9 +66,6 @@ struct HeadlessBatch {
     FakeMovieHost movie;
     FakeDialogs dialogs;
     HeadlessTimer timer;
-    SndfileLameAudioFile audioRead;
-    SndfileLameAudioFile audioWrite;
-    LameMp3Format format;
     std::unique_ptr<BatchConverter> batch;
 };
 

@@ -17,8 +17,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -100,6 +103,10 @@ TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
     saved.wavNormalize = true;
     saved.wavNormalizeValue = 70;
     writeSettings(registry, saved);
+    // An output folder that already holds b.mp3's output.
+    const std::string withOutput = (work_.root() / "full").string();
+    stdfs::create_directories(withOutput);
+    fixtures::writeBytes(withOutput + "/b.wav", "old");
     const std::vector<OptionCase> cases{
         {"help", {"--help"}, 0, "Usage: ulvex-convert [OPTION]... PATH..."},
         {"help shows the saved preset", {"--help"}, 0, "(now: --preset extreme)"},
@@ -107,10 +114,9 @@ TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
         {"version", {"--version"}, 0, "ulvex-convert (Ulvex Converter) "},
         {"recursive", {"-n", "-r", stdfs::path(wav).parent_path().string()}, 0, "dry run: 2 to convert"},
         {"output dir", {"-n", "--output-dir", (work_.root() / "o").string(), "MP3"}, 0, "/o/b.wav"},
-        {"jobs", {"-n", "-j", "3", "WAV"}, 0, "convert "},
         {"jobs long", {"-n", "--jobs=1024", "WAV"}, 0, "convert "},
-        {"overwrite", {"-n", "-f", "WAV"}, 0, "convert "},
-        {"cd, no-cd", {"-n", "--cd", "--no-cd", "MP3"}, 0, "convert "},
+        {"existing output", {"-n", "-o", withOutput, "MP3"}, 0, "exists "},
+        {"overwrite", {"-n", "-f", "-o", withOutput, "MP3"}, 0, "replace "},
         {"normalize",
          {"-n", "--normalize", "--normalize=1", "--normalize=100", "--no-normalize", "MP3"},
          0,
@@ -164,6 +170,72 @@ TEST_F(ConvertProgramTest, EveryOptionIsTakenAndBadValuesAreUsageErrors) {
     // Nothing above wrote anything: each was a dry run or a usage error.
     EXPECT_EQ(tree(work_.root() / "in").size(), 2u);
     EXPECT_FALSE(stdfs::exists(work_.root() / "o"));
+}
+
+// The last of --cd and --no-cd wins over the saved choice: 22050 Hz mono in, CD form or the same out.
+TEST_F(ConvertProgramTest, CdAndNoCdDecideTheWavsForm) {
+    struct Case {
+        const char* name;
+        bool savedCd;
+        std::vector<std::string> args;
+        int rate;
+        int channels;
+    };
+    const std::vector<Case> cases{{"saved", true, {}, 44100, 2},
+                                  {"no-cd over the saved", true, {"--no-cd"}, 22050, 1},
+                                  {"cd over the saved", false, {"--cd"}, 44100, 2},
+                                  {"the last one", true, {"--cd", "--no-cd"}, 22050, 1}};
+    const std::string mp2 = place("talk.mp2", "talk.mp2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDialogs dialogs;
+        CustomRegistry registry(dialogs, "Ulvex Converter");
+        registry.createKey(settingsKeyPath);
+        ConversionSettings saved;
+        saved.wavDecodeToCD = c.savedCd;
+        writeSettings(registry, saved);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-f", mp2});
+        const ProgramRun run = convert(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const fixtures::Pcm wav = fixtures::readWav((work_.root() / "in/talk.wav").string());
+        EXPECT_EQ(wav.rate, c.rate);
+        EXPECT_EQ(wav.channels, c.channels);
+    }
+}
+
+// -j is how many files are converted at once: seen as the program's threads, its own and one per
+// worker, however many files wait.
+TEST_F(ConvertProgramTest, JobsIsHowManyFilesAreConvertedAtOnce) {
+    std::vector<std::string> files;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+        files.push_back((work_.root() / "long" / name).string());
+        stdfs::create_directories(work_.root() / "long");
+        fixtures::makeMusic(files.back(), 44100, 2, 20.0);
+    }
+    for (const int jobs : {1, 3}) {
+        const stdfs::path out = work_.root() / ("out" + std::to_string(jobs));
+        std::vector<std::string> args{"-j", std::to_string(jobs), "-o", out.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        ProgramProcess process(kProgram, args, work_.root().string());
+        const std::string proc = "/proc/" + std::to_string(process.pid());
+        const auto ended = [&] {
+            std::ifstream stat(proc + "/stat");
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            return !stat || state == "Z";
+        };
+        long most = 0;
+        while (!ended()) {
+            std::error_code error;
+            const auto tasks = stdfs::directory_iterator(proc + "/task", error);
+            if (!error) most = std::max(most, static_cast<long>(std::distance(tasks, stdfs::directory_iterator())));
+            std::this_thread::yield();
+        }
+        const ProgramRun run = process.wait();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(most, 1 + jobs) << "-j " << jobs;
+    }
 }
 
 TEST_F(ConvertProgramTest, DoubleDashEndsTheOptions) {

@@ -3,7 +3,6 @@
 #include "audio_file.h"
 #include "codec_fixtures.h"
 #include "decoder_library.h"
-#include "fake_event_loop.h"
 #include "pellux_mp3_decoder.h"
 #include "wait_until.h"
 
@@ -29,8 +28,7 @@ inline void encode(AudioFile& reader, AudioFile& writer, const std::string& wav,
 
 // MP3 back to WAV through the converter's decoder; the result of CloseFile.
 inline int32_t decode(const std::string& mp3, const std::string& wav, int32_t freq = 0, int32_t nch = 0) {
-    testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
+    PelluxMp3Decoder decoder(testing::pelluxLibrary);
     decoder.OpenFile(wav, freq, nch);
     decoder.Decode(mp3, 1.0f);
     EXPECT_TRUE(testing::waitUntil([&] { return decoder.GetDone() >= 1.0f; })) << mp3 << " did not decode";

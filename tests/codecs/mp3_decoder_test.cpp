@@ -1,4 +1,4 @@
-// The converter's decoder over the real libpellux.so, with the event loop faked.
+// The converter's decoder over the real libpellux.so, used as a worker uses it.
 #include "codec_steps.h"
 #include "decoder_library.h"
 #include "program_folder.h"
@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <set>
 
@@ -26,9 +29,8 @@ std::string longMp3(const TempDir& dir, int seconds) {
 
 // The converter's own number for a library that cannot be used, 0 when it can.
 int32_t loadError(const std::string& library, std::string& description) {
-    testing::FakeEventLoop loop;
     try {
-        PelluxMp3Decoder decoder(loop, library);
+        PelluxMp3Decoder decoder(library);
     } catch (const AudioError& error) {
         description = error.what();
         EXPECT_EQ(error.error().source, ErrorSource::converter);
@@ -43,8 +45,7 @@ TEST(Mp3Decoder, ConvertsThroughTheLibraryInTheProgramFolder) {
     ASSERT_TRUE(run({"lame", "--quiet", "-b", "192", dir.file("s.wav"), dir.file("s.mp3")}));
     // The tests live outside the program folder and name the library there.
     EXPECT_EQ(PelluxMp3Decoder::defaultLibraryPath(), programFolder() + "/libpellux.so");
-    testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
+    PelluxMp3Decoder decoder(testing::pelluxLibrary);
     EXPECT_EQ(decoder.CloseFile(), kDecoderOk) << "harmless before the first OpenFile";
     decoder.OpenFile(dir.file("out.wav"), 44100, 2);
     EXPECT_EQ(decoder.GetPeakLevel(), 0);
@@ -54,26 +55,9 @@ TEST(Mp3Decoder, ConvertsThroughTheLibraryInTheProgramFolder) {
     EXPECT_EQ(readWav(dir.file("out.wav")).frames(), 44100u);
 }
 
-TEST(Mp3Decoder, GetDoneLetsTheEventLoopRunSevenTimesFirst) {
-    testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
-    float seenDuringYields = -1.0f;
-    loop.at(7, [&] { seenDuringYields = static_cast<float>(loop.count); });
-    decoder.GetDone();
-    EXPECT_EQ(loop.count, 7);
-    EXPECT_EQ(seenDuringYields, 7.0f);
-    decoder.GetDone();
-    EXPECT_EQ(loop.count, 14);
-    decoder.GetPeakLevel();
-    decoder.CloseFile();
-    decoder.Cancel();
-    EXPECT_EQ(loop.count, 14) << "no other operation yields";
-}
-
 TEST(Mp3Decoder, FailuresReachTheCallerAsResults) {
     TempDir dir;
-    testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
+    PelluxMp3Decoder decoder(testing::pelluxLibrary);
     decoder.OpenFile(dir.file("out.wav"), 0, 0);
     decoder.Decode(dir.file("missing.mp3"), 1.0f);
     ASSERT_TRUE(testing::waitUntil([&] { return decoder.GetDone() >= 1.0f; }));
@@ -89,31 +73,26 @@ TEST(Mp3Decoder, AnOutputTheLibraryRefusesIsReportedAtClose) {
     EXPECT_FALSE(exists(dir.file("out.wav")));
 }
 
-TEST(Mp3Decoder, ScanPeaksKeepsTheEventLoopRunningAndCanBeCancelled) {
+TEST(Mp3Decoder, ScanPeaksBlocksUntilDoneAndACancelFromAnotherThreadEndsIt) {
     TempDir dir;
     const std::string mp3 = longMp3(dir, 120);
-    testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
+    PelluxMp3Decoder decoder(testing::pelluxLibrary);
     decoder.OpenFile(dir.file("out.wav"), 0, 0);
     decoder.ScanPeaks(mp3);
-    EXPECT_GT(loop.count, 0) << "the window was not left frozen during the scan";
     EXPECT_GT(decoder.GetPeakLevel(), 8388608 / 4);
 
-    // A cancel that arrives through the event loop ends the scan without a peak.
+    // Cancelled from another thread while it runs: it returns without a peak.
     decoder.OpenFile(dir.file("out.wav"), 0, 0);
-    loop.at(3, [&] { decoder.Cancel(); });
+    std::atomic<bool> returned = false;
+    std::thread canceller([&] {
+        while (!returned) {
+            decoder.Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     decoder.ScanPeaks(mp3);
-    EXPECT_EQ(decoder.GetPeakLevel(), 0);
-}
-
-TEST(Mp3Decoder, AnErrorRaisedDuringTheScansYieldsStopsTheScanAndPassesOn) {
-    TempDir dir;
-    const std::string mp3 = longMp3(dir, 120);
-    testing::FakeEventLoop loop;
-    PelluxMp3Decoder decoder(loop, testing::pelluxLibrary);
-    struct Ended {};
-    loop.at(2, [] { throw Ended{}; });
-    EXPECT_THROW(decoder.ScanPeaks(mp3), Ended);
+    returned = true;
+    canceller.join();
     EXPECT_EQ(decoder.GetPeakLevel(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "movie_host.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ public:
     void SetVariable(const std::string& path, const std::string& value) override {
         writes.emplace_back(path, value);
         variables[path] = value;
+        if (onWrite) onWrite(path, value);
     }
     std::string GetVariable(const std::string& path) override {
         reads.push_back(path);
@@ -29,6 +31,8 @@ public:
         if (handler_) handler_(command, args);
     }
 
+    // Sees each write after it was recorded: how a test acts at an observable point of a batch.
+    std::function<void(const std::string& path, const std::string& value)> onWrite;
     std::vector<std::pair<std::string, std::string>> writes;
     std::vector<std::string> reads;
     std::map<std::string, std::string> variables;

@@ -1,6 +1,8 @@
 // The data files the movie brings into the program folder: the outline matches the movie's frame,
 // the icon is there at every size, the help page carries the system's own message texts, and the
 // movie loads nothing but the Qt Quick modules it may use and its own files.
+#include "movie_variables.h"
+
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
@@ -9,7 +11,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+#include <QVariantMap>
 #include <QXmlStreamReader>
 
 namespace {
@@ -65,6 +69,25 @@ private slots:
         }
         QVERIFY(edgePixels > 2 * (mask.width() + mask.height()) - 200);
         QVERIFY2(!opaque(mask, 0, 0) && !opaque(mask, mask.width() - 1, mask.height() - 1), "rounded corners");
+    }
+
+    // The movie's table of variable paths and the program's list are the one contract: the same 25
+    // paths, each with a receiver in the movie.
+    void variablePathsAreTheProgramsOwn() {
+        QQuickView view;
+        view.setSource(QUrl::fromLocalFile(programFolder.filePath("mp3towav.qml")));
+        QVERIFY(view.rootObject());
+        QSet<QString> movies;
+        for (const QVariant& path : view.rootObject()->property("paths").toMap()) movies.insert(path.toString());
+        const QVariantMap receivers = view.rootObject()->property("receivers").toMap();
+        QSet<QString> programs;
+        for (const ulvex::MovieVariable variable : ulvex::MovieVariables::all) {
+            const QString path = QString::fromUtf8(variable.path().data(), qsizetype(variable.path().size()));
+            programs.insert(path);
+            QVERIFY2(receivers.contains(path), qPrintable("no receiver for " + path));
+        }
+        QCOMPARE(programs.size(), qsizetype(ulvex::MovieVariables::all.size()));
+        QCOMPARE(movies, programs);
     }
 
     void iconAtEverySize_data() {

@@ -194,6 +194,11 @@ Item {
             compare(shownPaths(), ["one.mp3", "\u2014"])
         }
 
+        function test_a_variable_the_movie_does_not_have_is_warned_of() {
+            ignoreWarning(/The movie has no variable _root\.global_mc\.nonesuch/)
+            movie.setVariable("_root.global_mc.nonesuch", "1")
+        }
+
         function test_never_written_reads_empty() {
             compare(movie.getVariable("_root.global_mc.aboutText"), "")
             compare(movie.getVariable("_root.nothing.at.all"), "")

@@ -1,7 +1,6 @@
 #include "settings_persistence.h"
 #include "custom_registry.h"
 #include "fake_dialogs.h"
-#include "recording_format.h"
 #include "scratch_home.h"
 #include "settings_key.h"
 #include "store_queries.h"
@@ -97,11 +96,8 @@ TEST_F(SettingsStoreTest, AnIndexOutsideItsTableIsReportedAndKept) {
     ConversionSettings settings;
     readSettings(registry, settings);
 
-    std::vector<std::string> calls;
-    testing::RecordingMp3Format format(calls);
-    testing::FormatRecordingWriter writer(calls);
-    applyMp3Settings(settings, format, writer, dialogs);
-    EXPECT_EQ(calls.front(), "Frequency 0");
+    EXPECT_EQ(settings.mp3SamplingFreq, 9);
+    EXPECT_EQ(frequencyFromIndex(settings.mp3SamplingFreq, dialogs), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Error in the frequency");
 

@@ -1,5 +1,5 @@
 # How the tests are declared; included once by tests/CMakeLists.txt (and by the thread-sanitizer
-# build, which builds only the decoder library's tests).
+# build, which builds only the tests of the threaded code).
 
 # The corpus of real files that other projects made, read in place; tests skip when it is absent.
 set(ULVEX_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)

@@ -1,6 +1,4 @@
-// The batch hands the source's fields to the writer right after opening it, and round trips through
-// the real batch keep every mapped field: MP3 -> WAV -> MP3 -> WAV.
-#include "batch_fixture.h"
+// Round trips through the real batch keep every mapped field: MP3 -> WAV -> MP3 -> WAV.
 #include "table_rows.h"
 #include "tag_fixtures.h"
 
@@ -14,21 +12,6 @@ namespace ulvex::testing {
 namespace {
 
 using fixtures::TempDir;
-
-class TagHandOverTest : public BatchTest {};
-
-TEST_F(TagHandOverTest, WavItemGivesTheSourceFieldsToTheWriterRightAfterOpeningIt) {
-    const std::string wav = item("b.wav");
-    audioRead.infoTags = {{"INAM", "Title"}, {"IART", "Björk"}};
-    batch.startConversion();
-    const std::vector<std::string> lines = trace.take();
-    const auto opened = std::find(lines.begin(), lines.end(), "write.OpenForWriting " + pathOf("b.mp3") + " 0");
-    ASSERT_NE(opened, lines.end());
-    ASSERT_NE(opened + 1, lines.end());
-    EXPECT_EQ(opened[1], "write.SetTags IART=Björk INAM=Title");
-    EXPECT_EQ(audioWrite.misuses, 0);
-    EXPECT_TRUE(messages().empty());
-}
 
 struct RoundTripRow {
     const char* name;

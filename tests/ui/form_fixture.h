@@ -1,13 +1,12 @@
 #pragma once
 
-#include "decoder_library.h"
 #include "fake_dialogs.h"
 #include "fake_event_loop.h"
 #include "fake_movie_host.h"
 #include "fake_update_timer.h"
 #include "frm_main.h"
 #include "lame_mp3_format.h"
-#include "pellux_mp3_decoder.h"
+#include "mp3_format_steps.h"
 #include "recording_window.h"
 #include "settings_persistence.h"
 #include "sndfile_lame_audio_file.h"
@@ -44,17 +43,7 @@ public:
     explicit FormFixture(ProgramVersion version = {5, 0, 0}) : version_(version) {}
 
     frmMain::Parts parts() {
-        return {movie,
-                dialogs,
-                window,
-                events,
-                timer,
-                registry,
-                globals,
-                newAudioFile,
-                [this] { return std::make_unique<PelluxMp3Decoder>(events, testing::pelluxLibrary); },
-                kProgramFolder,
-                version_};
+        return {movie, dialogs, window, events, timer, registry, globals, newAudioFile, kProgramFolder, version_};
     }
 
     // The format text a fresh writer shows after these settings have been applied to a fresh format.

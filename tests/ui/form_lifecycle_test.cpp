@@ -42,7 +42,6 @@ TEST_F(LifecycleTest, LoadPlaysTheMovieSkinsTheWindowMakesTheObjectsThenPushesTh
     EXPECT_EQ(window.actions, (std::vector<std::string>{"load movie /opt/ulvex/mp3towav.qml",
                                                         "load skin /opt/ulvex/mask.png", "apply skin Main"}));
     ASSERT_NE(form.audioWrite(), nullptr);
-    ASSERT_NE(form.audioRead(), nullptr);
     ASSERT_NE(form.batch(), nullptr);
     EXPECT_EQ(movie.writes, optionWrites(globals.settings, newAudioFile()->FormatText()));
 }
@@ -66,7 +65,6 @@ TEST_F(LifecycleTest, UnloadReleasesAndEndsWithoutSaving) {
     form.flash_FSCommand("mainoptionupdated", "");
     form.Form_Unload();
     EXPECT_EQ(form.audioWrite(), nullptr);
-    EXPECT_EQ(form.audioRead(), nullptr);
     EXPECT_EQ(form.batch(), nullptr);
     EXPECT_EQ(window.actions.back(), "end 0");
     EXPECT_EQ(registry.getValue(settingsKeyPath, "mainDecodeInSameFolder", "<absent>"), "<absent>");

@@ -78,7 +78,6 @@ const CommandRow kRows[] = {
                  EXPECT_EQ(t.registry.getValue(settingsKeyPath, kSavedNames[i], "<absent>"), expected[i])
                      << kSavedNames[i];
              EXPECT_EQ(t.form.audioWrite(), nullptr);
-             EXPECT_EQ(t.form.audioRead(), nullptr);
              EXPECT_EQ(t.form.batch(), nullptr);
              EXPECT_EQ(t.globals.mp3Format, nullptr);
          }},

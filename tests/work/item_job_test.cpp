@@ -33,9 +33,9 @@ protected:
         fixtures::makeMusic(sources->file("long.wav"), 44100, 2, 60.0);
         // An MPEG source made by the same conversion the tests look at.
         ItemProgress progress;
-        ASSERT_TRUE(
-            convertItem(ItemKind::wavToMp3, sources->file("music.wav"), sources->file("music.mp3"), {}, progress)
-                .empty());
+        ASSERT_TRUE(convertItem(ItemKind::wavToMp3, sources->file("music.wav"), sources->file("music.mp3"),
+                                sources->file("music.mp3"), {}, progress)
+                        .empty());
     }
     static void TearDownTestSuite() { delete sources; }
 
@@ -78,7 +78,7 @@ TEST_F(ItemJobTest, JobWritesTheBytesOfAConversionIntoAPlainFile) {
         const std::string plain = out.file(std::string(row.name) + ".plain");
         const std::string target = out.file(std::string(row.name) + ".out");
         ItemProgress progress;
-        ASSERT_TRUE(convertItem(row.kind, sources->file(row.source), plain, row.settings, progress).empty());
+        ASSERT_TRUE(convertItem(row.kind, sources->file(row.source), plain, plain, row.settings, progress).empty());
         const auto job = runJob(row.kind, sources->file(row.source), target, row.settings);
         ASSERT_TRUE(job->finished());
         EXPECT_TRUE(job->failures().empty());
@@ -128,6 +128,13 @@ TEST_F(ItemJobTest, FailureIsReportedAndLeavesNothing) {
     // A WAV that is not one: the audio-file library's own report.
     const auto job = runJob(ItemKind::wavToMp3, out.file("text.mp3"), out.file("d.mp3"));
     EXPECT_EQ(job->failures().size(), 1u);
+    // The MP3 writer, too, names the file the user will see.
+    const auto unwritable = runJob(ItemKind::wavToMp3, sources->file("music.wav"), out.file("missing/e.mp3"));
+    ASSERT_EQ(unwritable->failures().size(), 1u);
+    EXPECT_EQ(unwritable->failures()[0].description.rfind(
+                  "Cannot create the MP3 file " + out.file("missing/e.mp3") + ": ", 0),
+              0u)
+        << unwritable->failures()[0].description;
     EXPECT_EQ(namesIn(out.path()), std::set<std::string>{"text.mp3"});
 }
 

@@ -14,7 +14,10 @@ Movie {
         const text = value === undefined || value === null ? "" : String(value)
         variables[path] = text
         const receive = receivers[path]
-        if (receive) receive(text)
+        if (receive)
+            receive(text)
+        else
+            console.warn("The movie has no variable " + path)
     }
 
     function getVariable(path) {
@@ -57,6 +60,7 @@ Movie {
     // What each variable the program writes changes on the screen.
     readonly property var receivers: {
         let r = {}
+        r[paths.fileString] = function() {}  // read when newListUpdate arrives
         r[paths.newListUpdate] = function() { rebuildList() }
         r[paths.clearList] = function(text) { if (parseBoolean(text, false)) clearShownList() }
         r[paths.currItem] = function(text) { select(parseInteger(text, selectedIndex)) }

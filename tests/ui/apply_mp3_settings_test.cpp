@@ -1,6 +1,10 @@
 #include "fake_dialogs.h"
+#include "item_settings.h"
+#include "lame_mp3_format.h"
+#include "mp3_format_steps.h"
 #include "recording_format.h"
-#include "settings_persistence.h"
+#include "skip_failing_step.h"
+#include "sndfile_lame_audio_file.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,32 @@ TEST(ApplyMp3Settings, EveryCallIsAStepOfItsOwn) {
 
     // Without such a step runner the failure reaches the caller.
     EXPECT_THROW(applyMp3Settings(settings, format, writer, dialogs), AudioError);
+}
+
+// The items are made with the encoder settings of the pure function; the movie shows the
+// description of the window's format object. Both come from the same saved settings.
+TEST(ApplyMp3Settings, LeavesTheFormatWithTheSettingsTheItemsAreMadeWith) {
+    const ConversionSettings defaults;
+    const auto with = [&](int16_t preset, int16_t frequency, int16_t bitrate, int16_t mode) {
+        ConversionSettings settings = defaults;
+        settings.mp3PresetType = preset;
+        settings.mp3SamplingFreq = frequency;
+        settings.mp3BitRateQuality = bitrate;
+        settings.mp3ChannelMode = mode;
+        return settings;
+    };
+    const ConversionSettings rows[] = {defaults,          with(1, 7, 14, 100), with(4, 0, 0, 0), with(5, 7, 9, 2),
+                                       with(9, 7, 9, 2),  with(0, 4, 5, 0),    with(0, 8, 0, 1), with(0, 9, 15, 3),
+                                       with(0, -1, 3, 2), with(0, 0, 0, 100)};
+    for (const ConversionSettings& settings : rows) {
+        SCOPED_TRACE(::testing::Message() << settings.mp3PresetType << " " << settings.mp3SamplingFreq << " "
+                                          << settings.mp3BitRateQuality << " " << settings.mp3ChannelMode);
+        LameMp3Format format;
+        SndfileLameAudioFile writer;
+        FakeDialogs dialogs;
+        applyMp3Settings(settings, format, writer, dialogs, skipFailingStep);
+        EXPECT_EQ(work::mp3EncoderSettings(settings), format.settings());
+    }
 }
 
 }  // namespace
