@@ -104,6 +104,58 @@ int32_t MpegReader::open(const std::string& path) {
     return PELLUX_OK;
 }
 
+int64_t MpegReader::scanLength() {
+    if (mpg123_scan(handle_) != MPG123_OK) return -1;
+    const off_t length = mpg123_length(handle_);
+    if (length > 0) totalFrames_ = length;
+    return length >= 0 ? length : -1;
+}
+
+MpegReader::FrameIndex MpegReader::frameIndex() const {
+    off_t* offsets = nullptr;
+    off_t step = 0;
+    size_t fill = 0;
+    if (mpg123_index(handle_, &offsets, &step, &fill) != MPG123_OK || !offsets) return {};
+    return {std::vector<off_t>(offsets, offsets + fill), step};
+}
+
+void MpegReader::useFrameIndex(const FrameIndex& index) {
+    if (index.offsets.empty()) return;
+    std::vector<off_t> offsets = index.offsets;
+    mpg123_set_index(handle_, offsets.data(), index.step, offsets.size());
+}
+
+bool MpegReader::seek(int64_t sample) {
+    // libmpg123 decodes frames before the one sought, from a fresh synthesis filter bank: for layer
+    // III enough of them to hold the largest bit reservoir (511 bytes: five frames at MPEG-1's smallest
+    // bitrate) and the overlap; for layers I and II it takes two at most.
+    mpg123_frameinfo info{};
+    if (mpg123_info(handle_, &info) != MPG123_OK) return false;
+    const long priming = info.layer == 3 ? 8 : 2;
+    mpg123_param(handle_, MPG123_PREFRAMES, priming, 0.0);
+    // The filter bank's ring buffer turns with every frame and comes round every eight: the first
+    // frame decoded must stand where a decode from the start has the same turn, or the floats differ
+    // in their last bits.
+    constexpr off_t kRingFrames = 8;
+    const off_t samplesPerFrame = mpg123_spf(handle_);
+    if (samplesPerFrame <= 0) return false;
+    off_t frame = static_cast<off_t>(sample) / samplesPerFrame - 1;
+    frame -= ((frame - priming) % kRingFrames + kRingFrames) % kRingFrames;
+    if (frame < priming || mpg123_seek_frame(handle_, frame, SEEK_SET) < 0) {
+        if (mpg123_seek(handle_, 0, SEEK_SET) != 0) return false;
+    }
+    // On to the sample itself.
+    std::vector<float> dropped(4096 * static_cast<size_t>(channels_));
+    for (off_t at = mpg123_tell(handle_); at < static_cast<off_t>(sample);) {
+        const auto wanted = std::min<off_t>(static_cast<off_t>(sample) - at, 4096);
+        const size_t got = read(dropped.data(), static_cast<size_t>(wanted));
+        if (got == 0) return false;
+        at += static_cast<off_t>(got);
+    }
+    framesRead_ = sample;
+    return mpg123_tell(handle_) == static_cast<off_t>(sample);
+}
+
 size_t MpegReader::read(float* out, size_t maxFrames) {
     const size_t frameBytes = sizeof(float) * static_cast<size_t>(channels_);
     size_t bytes = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct mpg123_handle_struct;
 
@@ -28,6 +29,21 @@ public:
 
     long rate() const { return rate_; }
     int channels() const { return channels_; }
+
+    // Reads the whole file's frame headers for the exact length in samples (after the encoder delay
+    // and padding are removed); -1 when it cannot be told.
+    int64_t scanLength();
+    // Where the frames lie, as far as reading has found them (all of them after scanLength), for
+    // another reader of the same file, so that its seeks land exactly; empty when unknown.
+    struct FrameIndex {
+        std::vector<off_t> offsets;
+        off_t step = 0;  // frames from one offset to the next
+    };
+    FrameIndex frameIndex() const;
+    void useFrameIndex(const FrameIndex& index);
+    // Reading goes on at this sample, decoded exactly as a reading from the start would give it:
+    // libmpg123 decodes enough frames before it for the bit reservoir and the filter overlap.
+    bool seek(int64_t sample);
 
     // Up to maxFrames frames into out (room for maxFrames * channels()); 0 at the end of the audio.
     // Damaged frames are skipped; a read error ends the audio where it happened, and readFailure()

@@ -42,6 +42,7 @@ bool JoinedStream::append(const EncodedSegment& segment, int64_t from, int64_t t
     if (released_ + static_cast<int64_t>(held_.size()) > 0) {
         for (; k < to; ++k) {
             const int64_t borrowed = segment.frame(k).mainDataBegin;
+            if (borrowed > slotsEnd_ - dataEnd_) enlargeLast(borrowed - (slotsEnd_ - dataEnd_));
             if (borrowed <= slotsEnd_ - dataEnd_) {
                 putMainData(slotsEnd_ - borrowed, borrowedBytes(segment, k));
                 break;
@@ -51,6 +52,24 @@ bool JoinedStream::append(const EncodedSegment& segment, int64_t from, int64_t t
     }
     copy(segment, k, to);
     return true;
+}
+
+void JoinedStream::enlargeLast(int64_t missing) {
+    Held& last = held_.back();
+    std::vector<unsigned char>& bytes = last.bytes;
+    const unsigned char bitrateIndex = bytes[2] >> 4;
+    Mp3Frame larger;
+    for (unsigned char index = bitrateIndex + 1; index < 15; ++index) {
+        std::vector<unsigned char> header(bytes.begin(), bytes.begin() + last.frame.sideBytes);
+        header[2] = static_cast<unsigned char>((header[2] & 0x0F) | (index << 4));
+        if (!parseMp3Frame(header.data(), header.size(), larger)) return;
+        bytes[2] = header[2];
+        if (static_cast<int64_t>(larger.bytes) - static_cast<int64_t>(last.frame.bytes) >= missing) break;
+    }
+    if (larger.bytes <= last.frame.bytes) return;
+    slotsEnd_ += larger.bytes - last.frame.bytes;
+    bytes.resize(larger.bytes, 0);
+    last.frame.bytes = larger.bytes;
 }
 
 bool JoinedStream::relay(const EncodedSegment& segment, int64_t k) {

@@ -17,9 +17,11 @@ namespace ulvex::segments {
 // A joint lets no frame refer to another encoder's bits. The first frame of a segment borrowed
 // main_data_begin bytes from its own encoder's frames before it, which the joined stream does not
 // hold: those bytes are put into the room the frames before left unused behind their own data.
-// Where that room is too small, the frame's main data is laid right behind the previous frame's
-// (a smaller main_data_begin), and so on frame by frame until a frame's data lies where its encoder
-// put it again; from there on the segment's bytes are taken as they are.
+// Where that room is too small, the frame before the joint is given a higher bitrate, whose larger
+// slot adds the missing room right behind its data. Where even the highest bitrate is too small,
+// the frame's main data is laid right behind the previous frame's (a smaller main_data_begin), and
+// so on frame by frame until a frame's data lies where its encoder put it again; from there on the
+// segment's bytes are taken as they are.
 class JoinedStream {
 public:
     JoinedStream(int fd, uint64_t offset, int64_t totalFrames);
@@ -38,6 +40,7 @@ private:
     };
     void push(std::vector<unsigned char> bytes, const Mp3Frame& frame);
     void putMainData(int64_t at, const std::vector<unsigned char>& bytes);
+    void enlargeLast(int64_t missing);
     bool relay(const EncodedSegment& segment, int64_t k);
     void copy(const EncodedSegment& segment, int64_t from, int64_t to);
     void release(const Held& held);

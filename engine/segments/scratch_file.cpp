@@ -41,6 +41,13 @@ ScratchFile::~ScratchFile() {
 ScratchFile::ScratchFile(ScratchFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_), pending_(std::move(other.pending_)) {}
 
+ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    std::swap(size_, other.size_);
+    std::swap(pending_, other.pending_);
+    return *this;
+}
+
 void ScratchFile::append(const unsigned char* bytes, size_t count) {
     pending_.insert(pending_.end(), bytes, bytes + count);
     if (pending_.size() >= kBlockBytes) flush();

@@ -15,7 +15,7 @@ public:
     explicit ScratchFile(const std::string& folder);
     ~ScratchFile();
     ScratchFile(ScratchFile&& other) noexcept;
-    ScratchFile& operator=(ScratchFile&&) = delete;
+    ScratchFile& operator=(ScratchFile&& other) noexcept;
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 

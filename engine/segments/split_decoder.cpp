@@ -1,0 +1,137 @@
+#include "split_decoder.h"
+
+#include "decode_output.h"
+#include "mpeg_reader.h"
+#include "pellux.h"
+#include "run_segments.h"
+#include "segment_decoder.h"
+#include "wav_writer.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace ulvex::segments {
+
+namespace {
+
+constexpr int32_t kMaxChannels = 2;
+constexpr size_t kCopyBytes = 1 << 16;
+
+// What the whole source tells before its segments are decoded.
+struct Source {
+    int32_t status = PELLUX_OK;
+    DecodeFormat format;
+    bool roomFor64BitSizes = false;
+    tags::TagMap tags;
+    std::vector<Segment> plan;
+};
+
+Source survey(const std::string& mpegPath, int32_t freq, int32_t nch, float gain, const SegmentPolicy& policy) {
+    Source source;
+    pellux::MpegReader reader;
+    source.status = reader.open(mpegPath);
+    if (source.status != PELLUX_OK) return source;
+    source.format = {
+        {}, reader.rate(), reader.channels(), freq > 0 ? freq : reader.rate(), nch > 0 ? nch : reader.channels(), gain};
+    // Judged before the scan, from the same estimate the decoder library sees.
+    source.roomFor64BitSizes = pellux::mayPassRiffSizes(reader, source.format.outRate, source.format.outChannels);
+    const int64_t length = reader.scanLength();
+    source.status = reader.readFailure();
+    source.format.frames = reader.frameIndex();
+    source.tags = pellux::wavTags(reader);
+    // Cuts where source and output samples meet: a whole number of both, and on MPEG-1's frame grid.
+    const long common = std::gcd(source.format.inRate, source.format.outRate);
+    const int64_t grid = std::lcm<int64_t>(1152, source.format.inRate / common);
+    source.plan = length > 0
+                      ? planSegments(length, static_cast<int32_t>(reader.rate()), static_cast<int32_t>(grid), policy)
+                      : std::vector<Segment>{{0, 0}};
+    return source;
+}
+
+bool validOutput(int32_t freq, int32_t nch) {
+    return freq >= 0 && freq <= 768000 && nch >= 0 && nch <= kMaxChannels;
+}
+
+std::vector<DecodedSegment> decodeAll(const std::string& mpegPath, const Source& source, const std::string& scratch,
+                                      int threads, SplitProgress& progress) {
+    std::vector<DecodedSegment> decoded(source.plan.size());
+    runSegments(source.plan.size(), threads, [&](size_t i) {
+        decoded[i] = decodeSegment(mpegPath, source.format, scratch, source.plan, i, progress);
+    });
+    return decoded;
+}
+
+// The first failure in the order of the segments, as a decode from the start meets it.
+int32_t firstFailure(const std::vector<DecodedSegment>& decoded) {
+    for (const DecodedSegment& segment : decoded)
+        if (segment.status != PELLUX_OK) return segment.status;
+    return PELLUX_OK;
+}
+
+}  // namespace
+
+SplitDecodeResult decodeSplit(const SplitDecodeJob& job, SplitProgress& progress) {
+    SplitDecodeResult result;
+    if (!validOutput(job.freq, job.nch)) {
+        result.status = PELLUX_OUTPUT_UNWRITABLE;
+        return result;
+    }
+    const Source source = survey(job.mpegPath, job.freq, job.nch, job.gain, job.policy);
+    result.status = source.status;
+    result.segments = source.plan.size();
+    if (source.status != PELLUX_OK) return result;
+    std::vector<DecodedSegment> decoded = decodeAll(job.mpegPath, source, job.scratchFolder, job.threads, progress);
+    if (progress.cancelled) return result;
+    result.status = firstFailure(decoded);
+    if (result.status != PELLUX_OK) return result;
+    const bool sawAudio = std::any_of(decoded.begin(), decoded.end(),
+                                      [](const DecodedSegment& segment) { return segment.pcm->size() > 0; });
+    if (!sawAudio) {
+        result.status = PELLUX_NOT_MPEG;
+        return result;
+    }
+
+    pellux::WavWriter wav;
+    if (!wav.create(job.wavPath, source.format.outRate, source.format.outChannels, source.roomFor64BitSizes)) {
+        result.status = PELLUX_OUTPUT_UNWRITABLE;
+        return result;
+    }
+    std::vector<int16_t> block(kCopyBytes / sizeof(int16_t));
+    for (DecodedSegment& segment : decoded) {
+        const ScratchFile& pcm = *segment.pcm;
+        for (uint64_t at = 0; at < pcm.size(); at += kCopyBytes) {
+            const size_t bytes = static_cast<size_t>(std::min<uint64_t>(kCopyBytes, pcm.size() - at));
+            pcm.read(at, reinterpret_cast<unsigned char*>(block.data()), bytes);
+            if (!wav.write(block.data(), bytes / sizeof(int16_t))) {
+                result.status = wav.tooLong() ? PELLUX_WAV_TOO_LONG : PELLUX_WRITE_FAILED;
+                wav.finish();
+                return result;
+            }
+        }
+        result.segmentSeconds.push_back(segment.seconds);
+        segment.pcm.reset();
+    }
+    if (!wav.finish(source.tags)) {
+        result.status = PELLUX_WRITE_FAILED;
+        return result;
+    }
+    result.completed = true;
+    return result;
+}
+
+SplitPeakResult scanPeaksSplit(const std::string& mpegPath, const SegmentPolicy& policy, int threads,
+                               SplitProgress& progress) {
+    SplitPeakResult result;
+    const Source source = survey(mpegPath, 0, 0, 1.0f, policy);
+    result.status = source.status;
+    if (source.status != PELLUX_OK) return result;
+    const std::vector<DecodedSegment> decoded = decodeAll(mpegPath, source, {}, threads, progress);
+    result.status = firstFailure(decoded);
+    float peak = 0.0f;
+    for (const DecodedSegment& segment : decoded) peak = std::max(peak, segment.peak);
+    if (result.status == PELLUX_OK) result.level = pellux::peakLevel(peak);
+    return result;
+}
+
+}  // namespace ulvex::segments
