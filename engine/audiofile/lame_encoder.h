@@ -44,7 +44,7 @@ public:
 
 private:
     // Clips to full scale and mixes more than two channels down to two.
-    const float* prepare(const float* samples, size_t frames);
+    const float* prepare(const float* source, size_t frames);
 
     lame_global_struct* lame_ = nullptr;
     int32_t inputChannels_ = 0;
