@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         segments = ulvex::segments::encodeSplit(job, progress).segmentSeconds;
         ::close(job.outputFd);
     } else {
-        const ulvex::segments::SplitDecodeJob job{argv[2], target, 0, 0, 1.0f, folder, policy, threads};
+        const ulvex::segments::SplitDecodeJob job{argv[2], target, 0, 0, 1.0f, policy, threads};
         const ulvex::segments::SplitDecodeResult result = ulvex::segments::decodeSplit(job, progress);
         if (result.status != 0) std::fprintf(stderr, "decoding failed: %d\n", result.status);
         segments = result.segmentSeconds;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace ulvex::segments {
 
@@ -21,7 +22,11 @@ constexpr int64_t kResamplerPreroll = 16384;
 
 }  // namespace
 
-DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& format, const std::string& scratchFolder,
+int64_t outputAt(const DecodeFormat& format, int64_t sample) {
+    return sample * format.outRate / format.inRate;
+}
+
+DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& format, pellux::WavWriter* wav,
                              const std::vector<Segment>& plan, size_t index, SplitProgress& progress) {
     const auto started = std::chrono::steady_clock::now();
     const Segment& segment = plan[index];
@@ -38,17 +43,17 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
     const int64_t start =
         resampled ? std::max<int64_t>((segment.first - kResamplerPreroll) / step * step, 0) : segment.first;
     reader.useFrameIndex(format.frames);
-    if (start > 0 && !reader.seek(start)) {
+    if (start > 0 && !reader.seek(start, format.ringOffset)) {
         result.status = PELLUX_NOT_MPEG;
         return result;
     }
-    const auto outAt = [&](int64_t sample) { return sample * format.outRate / format.inRate; };
-    const int64_t keepFrom = outAt(segment.first) - outAt(start);
-    const int64_t keepTo = last ? INT64_MAX : outAt(segment.end) - outAt(start);
+    const int64_t keepFrom = outputAt(format, segment.first) - outputAt(format, start);
+    const int64_t keepTo = last ? INT64_MAX : outputAt(format, segment.end) - outputAt(format, start);
+    const auto outChannels = static_cast<size_t>(format.outChannels);
+    const uint64_t offset = static_cast<uint64_t>(outputAt(format, segment.first)) * outChannels * sizeof(int16_t);
 
     std::optional<pellux::PcmConverter> converter;
-    if (!scratchFolder.empty()) {
-        result.pcm.emplace(scratchFolder);
+    if (wav) {
         converter.emplace(format.inRate, format.inChannels, format.outRate, format.outChannels, format.gain);
         if (!converter->ok()) {
             result.status = PELLUX_OUTPUT_UNWRITABLE;
@@ -56,7 +61,6 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
         }
     }
     const auto channels = static_cast<size_t>(format.inChannels);
-    const auto outChannels = static_cast<size_t>(format.outChannels);
     std::vector<float> decoded(kBlockFrames * channels);
     std::vector<int16_t> pcm;
     int64_t position = start;  // source samples read
@@ -65,12 +69,15 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
         const int64_t count = static_cast<int64_t>(pcm.size() / outChannels);
         const int64_t first = std::clamp<int64_t>(keepFrom - made, 0, count);
         const int64_t end = std::clamp<int64_t>(keepTo - made, 0, count);
-        if (end > first)
-            result.pcm->append(reinterpret_cast<const unsigned char*>(pcm.data() + first * outChannels),
-                               static_cast<size_t>(end - first) * outChannels * sizeof(int16_t));
+        if (end > first && result.status == PELLUX_OK) {
+            const uint64_t at = offset + static_cast<uint64_t>(result.written) * outChannels * sizeof(int16_t);
+            if (!wav->writeAt(at, pcm.data() + first * outChannels, static_cast<size_t>(end - first) * outChannels))
+                result.status = wav->tooLong() ? PELLUX_WAV_TOO_LONG : PELLUX_WRITE_FAILED;
+            result.written += end - first;
+        }
         made += count;
     };
-    while (!progress.cancelled && made < keepTo) {
+    while (!progress.cancelled && made < keepTo && result.status == PELLUX_OK) {
         if (!converter && position >= segment.end && !last) break;
         const size_t frames = reader.read(decoded.data(), kBlockFrames);
         if (frames == 0) {
@@ -93,8 +100,7 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
             keep();
         }
     }
-    if (result.pcm) result.pcm->flush();
-    result.status = reader.readFailure();
+    if (result.status == PELLUX_OK) result.status = reader.readFailure();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }

@@ -18,7 +18,6 @@ struct SplitDecodeJob {
     int32_t freq = 0;     // as the decoder library's Open: 0 keeps the source's rate
     int32_t nch = 0;      // and 0 its channels
     float gain = 1.0f;
-    std::string scratchFolder;  // the output's folder: the segments wait there, nameless
     SegmentPolicy policy;
     int threads = 1;
 };

@@ -22,22 +22,26 @@ struct DecodeRow {
     int32_t freq;  // the output as the decoder library's Open takes it
     int32_t nch;
     float gain;
+    bool split;  // MPEG-2 and 2.5 are decoded whole
 };
 
 const std::vector<std::string> kLameCbr{"lame", "--quiet", "-b", "128"};
 const std::vector<std::string> kLameVbr{"lame", "--quiet", "-V", "2"};
+const std::vector<std::string> kLameLowCbr{"lame", "--quiet", "-b", "32"};
 const std::vector<std::string> kMp2{"ffmpeg", "-nostdin", "-v",   "error", "-y", "-c:a",
                                     "mp2",    "-b:a",     "192k", "-f",    "mp2"};
 
 const DecodeRow kRows[] = {
-    {"Cbr44kStereo", kLameCbr, 44100, 2, 0, 0, 1.0f},
-    {"Cbr44kStereoNormalised", kLameCbr, 44100, 2, 0, 0, 0.71f},
-    {"Vbr48kMono", kLameVbr, 48000, 1, 0, 0, 1.0f},
-    {"Vbr48kMonoToCd", kLameVbr, 48000, 1, 44100, 2, 1.0f},
-    {"Vbr32kStereoToCdNormalised", kLameVbr, 32000, 2, 44100, 2, 1.3f},
-    {"Mpeg2Cbr22kStereoToCd", kLameCbr, 22050, 2, 44100, 2, 1.0f},
-    {"LayerTwo48kStereo", kMp2, 48000, 2, 0, 0, 1.0f},
-    {"LayerTwo48kStereoToCd", kMp2, 48000, 2, 44100, 2, 1.0f},
+    {"Cbr44kStereo", kLameCbr, 44100, 2, 0, 0, 1.0f, true},
+    {"Cbr44kStereoNormalised", kLameCbr, 44100, 2, 0, 0, 0.71f, true},
+    {"Vbr48kMono", kLameVbr, 48000, 1, 0, 0, 1.0f, true},
+    {"Vbr48kMonoToCd", kLameVbr, 48000, 1, 44100, 2, 1.0f, true},
+    {"Vbr32kStereoToCdNormalised", kLameVbr, 32000, 2, 44100, 2, 1.3f, true},
+    {"Mpeg2Cbr22kStereo", kLameCbr, 22050, 2, 0, 0, 1.0f, false},
+    {"Mpeg2Cbr22kStereoToCd", kLameCbr, 22050, 2, 44100, 2, 1.0f, false},
+    {"Mpeg25Cbr11kMono", kLameLowCbr, 11025, 1, 0, 0, 1.0f, false},
+    {"LayerTwo48kStereo", kMp2, 48000, 2, 0, 0, 1.0f, true},
+    {"LayerTwo48kStereoToCd", kMp2, 48000, 2, 44100, 2, 1.0f, true},
 };
 
 class SplitDecode : public ::testing::TestWithParam<DecodeRow> {
@@ -61,13 +65,13 @@ TEST_P(SplitDecode, WritesTheDecoderLibrarysWavByteForByte) {
     PelluxSession library;
     ASSERT_EQ(library.convert(mpeg(), dir.file("whole.wav"), row.freq, row.nch, row.gain), PELLUX_OK);
     for (const int threads : {1, 3}) {
-        segments::SplitDecodeJob job{mpeg(),     dir.file("split.wav"),  row.freq, row.nch, row.gain,
-                                     dir.path(), {kShortSegmentSeconds}, threads};
+        segments::SplitDecodeJob job{mpeg(),   dir.file("split.wav"),  row.freq, row.nch,
+                                     row.gain, {kShortSegmentSeconds}, threads};
         segments::SplitProgress progress;
         const segments::SplitDecodeResult result = segments::decodeSplit(job, progress);
         EXPECT_EQ(result.status, PELLUX_OK);
         EXPECT_TRUE(result.completed);
-        EXPECT_GT(result.segments, 4u);
+        EXPECT_EQ(result.segments > 4, row.split) << result.segments << " segments";
         const std::string whole = readBytes(dir.file("whole.wav"));
         const std::string split = readBytes(dir.file("split.wav"));
         ASSERT_EQ(split.size(), whole.size()) << threads << " threads";
