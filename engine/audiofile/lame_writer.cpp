@@ -46,9 +46,7 @@ void LameWriter::setInput(int32_t rate, int32_t channels) {
 }
 
 void LameWriter::setTags(const tags::TagMap& fields) {
-    tags_.clear();
-    for (const auto& [id, raw] : fields)
-        if (std::string text = tags::cleanText(raw); !text.empty()) tags_.emplace(id, std::move(text));
+    tags_ = tags::cleanFields(fields);
 }
 
 void LameWriter::start() {

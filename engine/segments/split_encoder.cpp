@@ -80,8 +80,7 @@ SplitEncodeResult encodeSplit(const SplitEncodeJob& job, SplitProgress& progress
     reader.close();
 
     SegmentJob segmentJob{job.wavPath, job.settings, {}, job.scratchFolder, 0};
-    for (const auto& [id, raw] : job.tags)
-        if (std::string text = tags::cleanText(raw); !text.empty()) segmentJob.tags.emplace(id, std::move(text));
+    segmentJob.tags = tags::cleanFields(job.tags);
     const LameEncoder probe(job.settings, rate, channels, {}, false);
     segmentJob.frameSamples = probe.frameSamples();
     // LAME's resampler would put a segment's frames off the grid: a resampled item stays whole.
