@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace ulvex::fixtures {
@@ -107,6 +108,32 @@ TEST_P(SplitDecode, FindsTheDecoderLibrarysPeak) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitDecode, ::testing::ValuesIn(kRows), testing::RowName());
+
+// Real files other projects made (damaged frames, tags in odd places, VBRI headers): the decoder
+// library's result and WAV, whether the source is split or found unfit for it.
+TEST(SplitDecodeCorpus, EveryFileGivesTheDecoderLibrarysResultAndWav) {
+    const std::string corpus = corpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no test corpus";
+    size_t split = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus + "/mpeg")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string source = entry.path();
+        TempDir dir;
+        PelluxSession library;
+        const int32_t expected = library.convert(source, dir.file("whole.wav"));
+        segments::SplitDecodeJob job{source, dir.file("split.wav"), 0, 0, 1.0f, {0.2}, 3};
+        segments::SplitProgress progress;
+        const segments::SplitDecodeResult result = segments::decodeSplit(job, progress);
+        split += result.segments > 1 ? 1 : 0;
+        EXPECT_EQ(result.status, expected) << source;
+        EXPECT_EQ(exists(dir.file("split.wav")), exists(dir.file("whole.wav"))) << source;
+        if (expected == PELLUX_OK) {
+            EXPECT_TRUE(readBytes(dir.file("split.wav")) == readBytes(dir.file("whole.wav"))) << source;
+        }
+    }
+    RecordProperty("SplitFiles", std::to_string(split));
+    EXPECT_GT(split, 0u);
+}
 
 }  // namespace
 }  // namespace ulvex::fixtures
