@@ -125,6 +125,31 @@ TEST(SplitEncodeWhole, OneSegmentIsTheFileWritersStreamByteForByte) {
     EXPECT_TRUE(readBytes(dir.file("split.mp3")) == readBytes(dir.file("whole.mp3")));
 }
 
+TEST(SplitEncodeWhole, TheFieldsLeadTheJoinedStreamAsTheyLeadTheWritersFile) {
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), 44100, 2, 3.0);
+    const tags::TagMap tags{{"INAM", "A title"}, {"IART", "An artist"}};
+    writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), cbr(128), tags);
+    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    segments::SplitEncodeJob job{dir.file("source.wav"), cbr(128), tags, fd, dir.path(), {kShortSegmentSeconds}, 2};
+    segments::SplitProgress progress;
+    EXPECT_GT(segments::encodeSplit(job, progress).segments, 4u);
+    ::close(fd);
+    const std::string whole = readBytes(dir.file("whole.mp3"));
+    const std::string split = readBytes(dir.file("split.mp3"));
+    ASSERT_GT(whole.size(), 10u);
+    // The same ID3v2 tag: its size is in the header's last four bytes, seven bits each.
+    const size_t tagBytes =
+        10 + ((whole[6] & 0x7F) << 21 | (whole[7] & 0x7F) << 14 | (whole[8] & 0x7F) << 7 | (whole[9] & 0x7F));
+    EXPECT_EQ(split.substr(0, tagBytes), whole.substr(0, tagBytes));
+    const auto title = testing::capture({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of",
+                                         "default=nw=1:nk=1", dir.file("split.mp3")});
+    EXPECT_EQ(title.output, "A title\n");
+    EXPECT_EQ(decodeWith("mpg123", dir.file("split.mp3"), dir.file("decoded.wav")).frames(),
+              readWav(dir.file("source.wav")).frames());
+}
+
 TEST(SplitEncodeWhole, ACancelledItemIsReportedIncomplete) {
     TempDir dir;
     makeMusic(dir.file("source.wav"), 44100, 2, 3.0);
