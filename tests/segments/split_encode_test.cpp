@@ -1,6 +1,7 @@
 // WAV to MP3 in segments: the same bytes on any number of threads, one valid stream whose gapless
 // length is the source's, and about the size of the unsplit encode.
 #include "lame_writer.h"
+#include "mp3_frame.h"
 #include "sndfile_reader.h"
 #include "split_fixtures.h"
 #include "table_rows.h"
@@ -91,6 +92,36 @@ TEST_P(SplitEncode, DecodesGaplesslyToTheSourcesLength) {
                          testing::ErrorOutput::captured);
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.output, "");
+}
+
+// Every frame's main data begins after the previous frame's ends and ends inside its own slot: no
+// frame reaches into bits another frame (of this or another segment) uses.
+TEST_P(SplitEncode, LaysEveryFramesMainDataBehindThePreviousFramesInsideItsOwnSlot) {
+    const EncodeRow& row = GetParam();
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
+    encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2);
+    const std::string bytes = readBytes(dir.file("split.mp3"));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t at = 0;
+    segments::Mp3Frame frame;
+    ASSERT_TRUE(segments::parseMp3Frame(data, bytes.size(), frame));
+    at += frame.bytes;    // the info frame
+    int64_t slots = 0;    // main data bytes of the frames so far
+    int64_t dataEnd = 0;  // where the last frame's main data ended
+    size_t frames = 0;
+    while (at < bytes.size()) {
+        ASSERT_TRUE(segments::parseMp3Frame(data + at, bytes.size() - at, frame)) << "frame " << frames;
+        const int64_t start = slots - frame.mainDataBegin;
+        EXPECT_GE(start, dataEnd) << "frame " << frames;
+        slots += frame.mainDataBytes();
+        dataEnd = start + (frame.mainDataBits + 7) / 8;
+        EXPECT_LE(dataEnd, slots) << "frame " << frames;
+        at += frame.bytes;
+        ++frames;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_GT(frames, 50u);
 }
 
 TEST_P(SplitEncode, IsAboutTheSizeOfTheUnsplitEncode) {
