@@ -1,15 +1,15 @@
 #pragma once
 
 #include "audio_file.h"
+#include "lame_encoder.h"
 #include "lame_mp3_format.h"
 #include "tag_text.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
-
-struct lame_global_struct;
 
 namespace ulvex {
 
@@ -40,23 +40,18 @@ public:
 
 private:
     void start();
-    void writeTag();
-    int32_t encoderChannels(const LameMp3Format::Settings& settings) const;
-    // Clips to full scale and mixes more than two channels down to two.
-    const float* prepare(const std::vector<float>& samples, size_t firstFrame, size_t frames);
-    void put(const unsigned char* bytes, int count);
+    void put(const std::vector<unsigned char>& bytes);
     [[noreturn]] void failWrite();
     AudioError writeFailure(int error) const;
 
     std::FILE* file_ = nullptr;
     std::string path_;  // as the messages name it
     LameMp3Format::Settings settings_;
-    lame_global_struct* lame_ = nullptr;
+    std::unique_ptr<LameEncoder> encoder_;
     int32_t inputRate_ = 0;
     int32_t inputChannels_ = 0;
     tags::TagMap tags_;
     long tagBytes_ = 0;  // the ID3v2 tag in front of the audio
-    std::vector<float> prepared_;
     std::vector<unsigned char> mp3_;
 };
 

@@ -81,6 +81,14 @@ void SndfileReader::close() {
     tags_.clear();
 }
 
+void SndfileReader::seek(int64_t frame) {
+    if (!file_) throw AudioError(kAudioNotOpen, "No WAV file is open for reading.");
+    if (frame < 0 || frame > frames_ || sf_seek(file_, frame, SEEK_SET) != frame)
+        throw AudioError(kAudioReadFailed, "Reading the WAV file " + path_ + " at frame " + std::to_string(frame) +
+                                               " failed: " + sf_strerror(file_));
+    framesRead_ = frame;
+}
+
 std::vector<float> SndfileReader::read(int32_t count) {
     if (!file_) throw AudioError(kAudioNotOpen, "No WAV file is open for reading.");
     if (count < 0) throw AudioError(kAudioBadInput, "Cannot read " + std::to_string(count) + " samples.");

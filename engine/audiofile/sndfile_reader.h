@@ -26,6 +26,8 @@ public:
     // The next interleaved samples, whole frames, at most count; none at the end. Throws AudioError
     // when reading fails or the file has become shorter than it was when opened.
     std::vector<float> read(int32_t count);
+    // Reading goes on at this frame; throws AudioError when the file cannot go there.
+    void seek(int64_t frame);
 
     bool isOpen() const { return file_ != nullptr; }
     int32_t status() const { return status_; }

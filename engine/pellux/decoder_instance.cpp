@@ -1,5 +1,6 @@
 #include "decoder_instance.h"
 
+#include "decode_output.h"
 #include "mpeg_reader.h"
 #include "pcm_converter.h"
 #include "pellux.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -20,29 +20,8 @@ namespace {
 constexpr size_t kBlockFrames = 4096;
 constexpr int kMaxChannels = 2;
 
-// Whether the WAV may pass the 4 GiB that RIFF sizes can state; with room for libmpg123's length to be
-// an estimate that falls short.
-bool mayPassRiffSizes(const MpegReader& reader, long outRate, int outChannels) {
-    constexpr double kLengthMargin = 1.5;
-    constexpr double kRiffBytes = 4294967295.0;
-    const double bytes = reader.longestSeconds() * kLengthMargin * static_cast<double>(outRate) * outChannels * 2.0;
-    return bytes > kRiffBytes * 0.75;
-}
-
 bool validOutput(int32_t freq, int32_t nch) {
     return freq >= 0 && freq <= 768000 && nch >= 0 && nch <= kMaxChannels;
-}
-
-// The source's text fields for the WAV, with the converter named beside them; none when the source
-// has none. Tags never stop a conversion: when they cannot be had, the WAV goes without.
-ulvex::tags::TagMap wavTags(const MpegReader& reader) noexcept {
-    try {
-        ulvex::tags::TagMap tags = reader.infoTags();
-        if (!tags.empty()) tags.emplace("ISFT", "Ulvex Converter");
-        return tags;
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 }  // namespace
@@ -188,10 +167,7 @@ int32_t DecoderInstance::scanPeaks(const std::string& mpegPath) {
     if (cancelCount_ != cancelAtStart) return PELLUX_OK;
     if (reader.readFailure() != PELLUX_OK) return reader.readFailure();
     if (!sawAudio) return PELLUX_NOT_MPEG;
-    if (openCount_ == openAtStart) {
-        const double level = std::round(static_cast<double>(peak) * PELLUX_PEAK_FULL_SCALE);
-        peak_ = static_cast<int32_t>(std::min(level, static_cast<double>(std::numeric_limits<int32_t>::max())));
-    }
+    if (openCount_ == openAtStart) peak_ = pellux::peakLevel(peak);
     return PELLUX_OK;
 }
 

@@ -104,6 +104,103 @@ int32_t MpegReader::open(const std::string& path) {
     return PELLUX_OK;
 }
 
+int64_t MpegReader::scanLength() {
+    if (mpg123_scan(handle_) != MPG123_OK) return -1;
+    const off_t length = mpg123_length(handle_);
+    if (length > 0) totalFrames_ = length;
+    return length >= 0 ? length : -1;
+}
+
+long MpegReader::samplesPerFrame() const {
+    return static_cast<long>(mpg123_spf(handle_));
+}
+
+MpegReader::FrameIndex MpegReader::frameIndex() const {
+    off_t* offsets = nullptr;
+    off_t step = 0;
+    size_t fill = 0;
+    if (mpg123_index(handle_, &offsets, &step, &fill) != MPG123_OK || !offsets) return {};
+    return {std::vector<off_t>(offsets, offsets + fill), step};
+}
+
+void MpegReader::useFrameIndex(const FrameIndex& index) {
+    if (index.offsets.empty()) return;
+    std::vector<off_t> offsets = index.offsets;
+    mpg123_set_index(handle_, offsets.data(), index.step, offsets.size());
+}
+
+bool MpegReader::seek(int64_t sample, int ringOffset) {
+    // libmpg123 decodes frames before the one sought, from a fresh decoder: for layer III enough of
+    // them to hold the largest bit reservoir (511 bytes: five frames at MPEG-1's smallest bitrate)
+    // and the overlap; for layers I and II it takes two at most.
+    mpg123_frameinfo info{};
+    if (mpg123_info(handle_, &info) != MPG123_OK) return false;
+    const long priming = info.layer == 3 ? 8 : 2;
+    mpg123_param(handle_, MPG123_PREFRAMES, priming, 0.0);
+    // The synthesis ring buffer and the hybrid overlap turn with every frame and come round within
+    // eight: the first frame decoded must stand where a decode from the start has the same turn, or
+    // the floats differ in their last bits. Where that is depends on what the decoder met before the
+    // first audio frame (an info frame, say): the caller finds the offset (ringOffset).
+    constexpr off_t kRingFrames = 8;
+    const off_t samplesPerFrame = mpg123_spf(handle_);
+    if (samplesPerFrame <= 0) return false;
+    off_t frame = static_cast<off_t>(sample) / samplesPerFrame - 1;
+    frame -= ((frame - priming - ringOffset) % kRingFrames + kRingFrames) % kRingFrames;
+    if (frame < priming || mpg123_seek_frame(handle_, frame, SEEK_SET) < 0) {
+        if (mpg123_seek(handle_, 0, SEEK_SET) != 0) return false;
+    }
+    // On to the sample itself.
+    std::vector<float> dropped(4096 * static_cast<size_t>(channels_));
+    for (off_t at = mpg123_tell(handle_); at < static_cast<off_t>(sample);) {
+        const auto wanted = std::min<off_t>(static_cast<off_t>(sample) - at, 4096);
+        const size_t got = read(dropped.data(), static_cast<size_t>(wanted));
+        if (got == 0) return false;
+        at += static_cast<off_t>(got);
+    }
+    framesRead_ = sample;
+    return mpg123_tell(handle_) == static_cast<off_t>(sample);
+}
+
+int MpegReader::ringOffsetAt(const std::string& path, const FrameIndex& index, int64_t sample) {
+    constexpr int64_t kCompared = 4608;  // samples per channel: four frames
+    if (sample < kCompared) return -1;
+    std::vector<float> expected;
+    std::vector<float> block;
+    {
+        MpegReader reader;
+        if (reader.open(path) != PELLUX_OK) return -1;
+        const auto channels = static_cast<size_t>(reader.channels());
+        block.resize(4096 * channels);
+        for (int64_t at = 0; at < sample;) {
+            const size_t got = reader.read(block.data(), static_cast<size_t>(std::min<int64_t>(sample - at, 4096)));
+            if (got == 0) return -1;
+            if (at + static_cast<int64_t>(got) > sample - kCompared) {
+                const auto skip = static_cast<size_t>(std::max<int64_t>(sample - kCompared - at, 0));
+                expected.insert(expected.end(), block.begin() + static_cast<std::ptrdiff_t>(skip * channels),
+                                block.begin() + static_cast<std::ptrdiff_t>(got * channels));
+            }
+            at += static_cast<int64_t>(got);
+        }
+    }
+    for (int offset = 0; offset < 8; ++offset) {
+        MpegReader reader;
+        if (reader.open(path) != PELLUX_OK) return -1;
+        reader.useFrameIndex(index);
+        if (!reader.seek(sample - kCompared, offset)) continue;
+        std::vector<float> got(expected.size());
+        size_t filled = 0;
+        const auto channels = static_cast<size_t>(reader.channels());
+        while (filled < got.size()) {
+            const size_t frames = reader.read(got.data() + filled, (got.size() - filled) / channels);
+            if (frames == 0) break;
+            filled += frames * channels;
+        }
+        if (filled == got.size() && std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)) == 0)
+            return offset;
+    }
+    return -1;
+}
+
 size_t MpegReader::read(float* out, size_t maxFrames) {
     const size_t frameBytes = sizeof(float) * static_cast<size_t>(channels_);
     size_t bytes = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct mpg123_handle_struct;
 
@@ -27,7 +28,28 @@ public:
     int32_t open(const std::string& path);
 
     long rate() const { return rate_; }
+    // Per channel in each frame: 384 (layer I), 1152, or 576 (layer III below 32 kHz).
+    long samplesPerFrame() const;
     int channels() const { return channels_; }
+
+    // Reads the whole file's frame headers for the exact length in samples (after the encoder delay
+    // and padding are removed); -1 when it cannot be told.
+    int64_t scanLength();
+    // Where the frames lie, as far as reading has found them (all of them after scanLength), for
+    // another reader of the same file, so that its seeks land exactly; empty when unknown.
+    struct FrameIndex {
+        std::vector<off_t> offsets;
+        off_t step = 0;  // frames from one offset to the next
+    };
+    FrameIndex frameIndex() const;
+    void useFrameIndex(const FrameIndex& index);
+    // Reading goes on at this sample, decoded as a reading from the start gives it: libmpg123 decodes
+    // enough frames before it for the bit reservoir and the filter overlap, and it starts where its
+    // filter banks turn as in a decode from the start, given the file's ring offset (0 to 7).
+    bool seek(int64_t sample, int ringOffset);
+    // The ring offset at which a seek to sample gives exactly the floats of a decode from the start
+    // (checked over the samples before it); -1 when none does.
+    static int ringOffsetAt(const std::string& path, const FrameIndex& index, int64_t sample);
 
     // Up to maxFrames frames into out (room for maxFrames * channels()); 0 at the end of the audio.
     // Damaged frames are skipped; a read error ends the audio where it happened, and readFailure()

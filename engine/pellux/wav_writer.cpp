@@ -1,11 +1,11 @@
 #include "wav_writer.h"
 
-#include <cerrno>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace pellux {
@@ -74,8 +74,13 @@ bool WavWriter::create(const std::string& path, long rate, int channels, bool ro
     tooLong_ = false;
     outOfSpace_ = false;
     dataBytes_ = 0;
+    dataEnd_ = 0;
     infoBytes_ = 0;
     return writeHeader();
+}
+
+bool WavWriter::flushHeader() {
+    return std::fflush(file_) == 0;
 }
 
 uint64_t WavWriter::headerBytes() const {
@@ -101,8 +106,29 @@ bool WavWriter::noteFailure(bool ok) {
     return ok;
 }
 
+bool WavWriter::writeAt(uint64_t dataOffset, const int16_t* samples, size_t count) {
+    const uint64_t bytes = count * sizeof(int16_t);
+    if (dataOffset + bytes > maxDataBytes()) {
+        tooLong_ = true;
+        return false;
+    }
+    const int fd = fileno(file_);
+    for (uint64_t done = 0; done < bytes;) {
+        const ssize_t wrote = pwrite(fd, reinterpret_cast<const unsigned char*>(samples) + done, bytes - done,
+                                     static_cast<off_t>(headerBytes() + dataOffset + done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return noteFailure(false);
+        done += static_cast<uint64_t>(wrote);
+    }
+    for (uint64_t end = dataEnd_;
+         end < dataOffset + bytes && !dataEnd_.compare_exchange_weak(end, dataOffset + bytes);) {
+    }
+    return true;
+}
+
 bool WavWriter::finish(const ulvex::tags::TagMap& tags) {
     if (!file_) return true;
+    dataBytes_ = std::max<uint64_t>(dataBytes_, dataEnd_);
     bool ok = noteFailure(std::fflush(file_) == 0);
     if (ok && !tags.empty()) appendInfo(tags);
     ok = ok && std::fseek(file_, 0, SEEK_SET) == 0 && writeHeader();

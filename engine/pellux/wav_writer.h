@@ -2,6 +2,7 @@
 
 #include "tag_text.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,6 +31,12 @@ public:
     bool tooLong() const { return tooLong_; }
     // A write, flush or close failed for want of room (ENOSPC, EDQUOT).
     bool outOfSpace() const { return outOfSpace_; }
+    // Puts the header on disk, before writeAt; false when that fails.
+    bool flushHeader();
+    // Writes samples at a byte offset into the data, from any thread, several at once at offsets
+    // apart; the data then reaches the furthest of them. False when the data would pass what the
+    // header can state, or the write fails.
+    bool writeAt(uint64_t dataOffset, const int16_t* samples, size_t count);
     // Appends the tags (none: no LIST chunk), fills in the sizes and closes the file; false when that
     // fails.
     bool finish(const ulvex::tags::TagMap& tags = {});
@@ -46,10 +53,11 @@ private:
     long rate_ = 0;
     int channels_ = 0;
     bool roomFor64Bit_ = false;
-    bool tooLong_ = false;
-    bool outOfSpace_ = false;
+    std::atomic<bool> tooLong_{false};
+    std::atomic<bool> outOfSpace_{false};
     uint64_t dataBytes_ = 0;
-    uint64_t infoBytes_ = 0;  // the LIST chunk after the data
+    std::atomic<uint64_t> dataEnd_{0};  // the furthest writeAt
+    uint64_t infoBytes_ = 0;            // the LIST chunk after the data
 };
 
 }  // namespace pellux

@@ -96,6 +96,13 @@ std::u32string codePoints(std::string_view utf8) {
     return result;
 }
 
+TagMap cleanFields(const TagMap& fields) {
+    TagMap clean;
+    for (const auto& [id, raw] : fields)
+        if (std::string text = cleanText(raw); !text.empty()) clean.emplace(id, std::move(text));
+    return clean;
+}
+
 std::string cleanText(std::string_view raw) {
     raw = raw.substr(0, raw.find('\0'));
     std::string text = isUtf8(raw) ? std::string(raw) : fromWindows1252(raw);

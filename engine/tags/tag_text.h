@@ -39,6 +39,8 @@ inline constexpr size_t kMaxTextBytes = 1024;
 // Windows-1252, the usual encoding of older tags), cut to kMaxTextBytes, without trailing blanks.
 // Empty when nothing is left.
 std::string cleanText(std::string_view raw);
+// Each field's cleanText; the fields left empty dropped.
+TagMap cleanFields(const TagMap& fields);
 
 bool isUtf8(std::string_view text);
 // The code points of valid UTF-8 text.

@@ -32,7 +32,7 @@ void makeMusic(const std::string& wav, int rate, int channels, double seconds) {
 }
 
 void makeTone(const std::string& wav, int rate, int channels, double seconds, double hz, double gainDb) {
-    if (!run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", wav, "synth",
+    if (!run({"sox", "-R", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", wav, "synth",
               std::to_string(seconds), "sine", std::to_string(hz), "gain", std::to_string(gainDb)}))
         throw std::runtime_error("sox could not make " + wav);
 }

@@ -1,0 +1,77 @@
+#include "info_tag.h"
+
+#include "audio_file.h"
+#include "conversion_error.h"
+#include "mp3_frame.h"
+
+#include <cstring>
+
+namespace ulvex::segments {
+
+namespace {
+
+constexpr uint32_t kFramesFlag = 1;
+constexpr uint32_t kBytesFlag = 2;
+constexpr uint32_t kTocFlag = 4;
+constexpr uint32_t kQualityFlag = 8;
+// Offsets inside LAME's own part, which follows the Xing/Info fields.
+constexpr size_t kPaddingField = 21;
+constexpr size_t kMusicLengthField = 28;
+constexpr size_t kMusicCrcField = 32;
+constexpr size_t kTagCrcField = 34;
+
+uint32_t readBigEndian(const unsigned char* at) {
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+void putBigEndian(unsigned char* at, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8) at[i] = static_cast<unsigned char>(value & 0xFF);
+}
+
+[[noreturn]] void notLames() {
+    throw AudioError(kAudioEncoderFailed, "LAME wrote no info frame that can describe the joined stream.");
+}
+
+}  // namespace
+
+uint16_t crc16(const unsigned char* bytes, size_t count, uint16_t crc) {
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+void completeInfoFrame(std::vector<unsigned char>& frame, const StreamSummary& stream) {
+    Mp3Frame header;
+    if (!parseMp3Frame(frame.data(), frame.size(), header) || frame.size() < header.bytes) notLames();
+    size_t at = header.sideBytes;
+    if (frame.size() < at + 8 || (std::memcmp(&frame[at], "Xing", 4) != 0 && std::memcmp(&frame[at], "Info", 4) != 0))
+        notLames();
+    const uint32_t flags = readBigEndian(&frame[at + 4]);
+    at += 8;
+    if (flags & kFramesFlag) {
+        putBigEndian(&frame[at], stream.frames, 4);
+        at += 4;
+    }
+    if (flags & kBytesFlag) {
+        putBigEndian(&frame[at], stream.bytes, 4);
+        at += 4;
+    }
+    if (flags & kTocFlag) {
+        std::memcpy(&frame[at], stream.toc.data(), stream.toc.size());
+        at += stream.toc.size();
+    }
+    if (flags & kQualityFlag) at += 4;
+    if (frame.size() < at + kTagCrcField + 2 || std::memcmp(&frame[at], "LAME", 4) != 0) notLames();
+    unsigned char* lame = &frame[at];
+    // 12 bits of encoder delay, then 12 of padding.
+    lame[kPaddingField + 1] =
+        static_cast<unsigned char>((lame[kPaddingField + 1] & 0xF0) | ((stream.padding >> 8) & 0x0F));
+    lame[kPaddingField + 2] = static_cast<unsigned char>(stream.padding & 0xFF);
+    putBigEndian(lame + kMusicLengthField, stream.bytes, 4);
+    putBigEndian(lame + kMusicCrcField, stream.musicCrc, 2);
+    putBigEndian(lame + kTagCrcField, crc16(frame.data(), at + kTagCrcField), 2);
+}
+
+}  // namespace ulvex::segments

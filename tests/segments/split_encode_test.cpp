@@ -1,0 +1,201 @@
+// WAV to MP3 in segments: the same bytes on any number of threads, one valid stream whose gapless
+// length is the source's, and about the size of the unsplit encode.
+#include "lame_writer.h"
+#include "mp3_frame.h"
+#include "sndfile_reader.h"
+#include "split_fixtures.h"
+#include "table_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace ulvex::fixtures {
+namespace {
+
+LameMp3Format::Settings cbr(int32_t kbps) {
+    LameMp3Format::Settings settings;
+    settings.bitrate = kbps;
+    return settings;
+}
+
+LameMp3Format::Settings preset(int16_t number) {
+    LameMp3Format::Settings settings;
+    settings.preset = number;
+    return settings;
+}
+
+// The file writer's MP3 of a WAV: the unsplit encode.
+void writeWhole(const std::string& wav, const std::string& mp3, const LameMp3Format::Settings& settings,
+                const tags::TagMap& tags = {}) {
+    SndfileReader reader;
+    reader.open(wav);
+    LameWriter writer;
+    writer.open(mp3, settings);
+    writer.setInput(reader.rate(), reader.channels());
+    writer.setTags(tags);
+    for (std::vector<float> block = reader.read(1 << 15); !block.empty(); block = reader.read(1 << 15))
+        writer.write(block);
+    writer.close();
+}
+
+struct EncodeRow {
+    const char* name;
+    int rate;
+    int channels;
+    double seconds;  // none of them a whole number of frames
+    LameMp3Format::Settings settings;
+    double sizeTolerance;  // of the unsplit encode's size
+};
+
+class SplitEncode : public ::testing::TestWithParam<EncodeRow> {};
+
+const EncodeRow kRows[] = {
+    {"Cbr128Stereo44k", 44100, 2, 4.3337, cbr(128), 0.005},
+    {"Cbr320Mono48k", 48000, 1, 3.1111, preset(4), 0.005},
+    {"Cbr96Stereo32k", 32000, 2, 3.7013, cbr(96), 0.005},
+    {"StandardVbrStereo44k", 44100, 2, 4.0101, preset(2), 0.02},
+    {"MediumVbrMono44k", 44100, 1, 3.5555, preset(1), 0.02},
+    {"ExtremeVbrStereo48k", 48000, 2, 3.2222, preset(3), 0.02},
+    {"StandardVbrMono32k", 32000, 1, 3.0303, preset(2), 0.02},
+};
+
+TEST_P(SplitEncode, GivesTheSameBytesOnOneThreadAndOnThree) {
+    const EncodeRow& row = GetParam();
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
+    EXPECT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("one.mp3"), row.settings, 1), 4u);
+    encodeSplitFile(dir.file("source.wav"), dir.file("three.mp3"), row.settings, 3);
+    const std::string one = readBytes(dir.file("one.mp3"));
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(one == readBytes(dir.file("three.mp3")));
+}
+
+TEST_P(SplitEncode, DecodesGaplesslyToTheSourcesLength) {
+    const EncodeRow& row = GetParam();
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
+    ASSERT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2), 4u);
+    const size_t sourceFrames = readWav(dir.file("source.wav")).frames();
+    for (const char* tool : {"ffmpeg", "mpg123"}) {
+        const Pcm decoded = decodeWith(tool, dir.file("split.mp3"), dir.file("decoded.wav"));
+        ASSERT_GT(decoded.rate, 0) << tool;
+        EXPECT_EQ(decoded.frames(), sourceFrames) << tool;
+        EXPECT_EQ(decoded.rate, row.rate) << tool;
+    }
+    // A decoder that trips over a frame says so.
+    const auto check =
+        testing::capture({"ffmpeg", "-nostdin", "-v", "warning", "-i", dir.file("split.mp3"), "-f", "null", "-"},
+                         testing::ErrorOutput::captured);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.output, "");
+}
+
+// Every frame's main data begins after the previous frame's ends and ends inside its own slot: no
+// frame reaches into bits another frame (of this or another segment) uses.
+TEST_P(SplitEncode, LaysEveryFramesMainDataBehindThePreviousFramesInsideItsOwnSlot) {
+    const EncodeRow& row = GetParam();
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
+    encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2);
+    const std::string bytes = readBytes(dir.file("split.mp3"));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t at = 0;
+    segments::Mp3Frame frame;
+    ASSERT_TRUE(segments::parseMp3Frame(data, bytes.size(), frame));
+    at += frame.bytes;    // the info frame
+    int64_t slots = 0;    // main data bytes of the frames so far
+    int64_t dataEnd = 0;  // where the last frame's main data ended
+    size_t frames = 0;
+    while (at < bytes.size()) {
+        ASSERT_TRUE(segments::parseMp3Frame(data + at, bytes.size() - at, frame)) << "frame " << frames;
+        const int64_t start = slots - frame.mainDataBegin;
+        EXPECT_GE(start, dataEnd) << "frame " << frames;
+        slots += frame.mainDataBytes();
+        dataEnd = start + (frame.mainDataBits + 7) / 8;
+        EXPECT_LE(dataEnd, slots) << "frame " << frames;
+        at += frame.bytes;
+        ++frames;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_GT(frames, 50u);
+}
+
+TEST_P(SplitEncode, IsAboutTheSizeOfTheUnsplitEncode) {
+    const EncodeRow& row = GetParam();
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
+    encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2);
+    writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), row.settings);
+    const double split = static_cast<double>(readBytes(dir.file("split.mp3")).size());
+    const double whole = static_cast<double>(readBytes(dir.file("whole.mp3")).size());
+    ASSERT_GT(whole, 0.0);
+    EXPECT_LE(std::abs(split - whole) / whole, row.sizeTolerance) << split << " bytes against " << whole;
+    RecordProperty("SizeRatio", std::to_string(split / whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitEncode, ::testing::ValuesIn(kRows), testing::RowName());
+
+TEST(SplitEncodeWhole, OneSegmentIsTheFileWritersStreamByteForByte) {
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), 44100, 2, 2.5);
+    const tags::TagMap tags{{"INAM", "A title"}, {"IART", "An artist"}};
+    writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), preset(2), tags);
+    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    segments::SplitEncodeJob job{dir.file("source.wav"), preset(2), tags, fd, dir.path(), {60.0}, 2};
+    segments::SplitProgress progress;
+    const segments::SplitEncodeResult result = segments::encodeSplit(job, progress);
+    ::close(fd);
+    EXPECT_EQ(result.segments, 1u);
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(progress.samplesDone, static_cast<int64_t>(readWav(dir.file("source.wav")).frames()));
+    EXPECT_TRUE(readBytes(dir.file("split.mp3")) == readBytes(dir.file("whole.mp3")));
+}
+
+TEST(SplitEncodeWhole, TheFieldsLeadTheJoinedStreamAsTheyLeadTheWritersFile) {
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), 44100, 2, 3.0);
+    const tags::TagMap tags{{"INAM", "A title"}, {"IART", "An artist"}};
+    writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), cbr(128), tags);
+    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    segments::SplitEncodeJob job{dir.file("source.wav"), cbr(128), tags, fd, dir.path(), {kShortSegmentSeconds}, 2};
+    segments::SplitProgress progress;
+    EXPECT_GT(segments::encodeSplit(job, progress).segments, 4u);
+    ::close(fd);
+    const std::string whole = readBytes(dir.file("whole.mp3"));
+    const std::string split = readBytes(dir.file("split.mp3"));
+    ASSERT_GT(whole.size(), 10u);
+    // The same ID3v2 tag: its size is in the header's last four bytes, seven bits each.
+    const size_t tagBytes =
+        10 + ((whole[6] & 0x7F) << 21 | (whole[7] & 0x7F) << 14 | (whole[8] & 0x7F) << 7 | (whole[9] & 0x7F));
+    EXPECT_EQ(split.substr(0, tagBytes), whole.substr(0, tagBytes));
+    const auto title = testing::capture({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of",
+                                         "default=nw=1:nk=1", dir.file("split.mp3")});
+    EXPECT_EQ(title.output, "A title\n");
+    EXPECT_EQ(decodeWith("mpg123", dir.file("split.mp3"), dir.file("decoded.wav")).frames(),
+              readWav(dir.file("source.wav")).frames());
+}
+
+TEST(SplitEncodeWhole, ACancelledItemIsReportedIncomplete) {
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), 44100, 2, 3.0);
+    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    segments::SplitEncodeJob job{dir.file("source.wav"), cbr(128), {}, fd, dir.path(), {kShortSegmentSeconds}, 2};
+    segments::SplitProgress progress;
+    progress.cancelled = true;
+    EXPECT_FALSE(segments::encodeSplit(job, progress).completed);
+    ::close(fd);
+    // The segments waited in nameless files: only the source and the caller's output are there.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+}  // namespace
+}  // namespace ulvex::fixtures
