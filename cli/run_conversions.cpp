@@ -44,11 +44,9 @@ bool runConversions(const std::vector<PlannedItem>& items, Dialogs& dialogs, int
     std::condition_variable changed;
     size_t finishedJobs = 0;  // under the mutex; wakes the loop below
     // The window's work ahead runs the items, each made with the settings the window would take
-    // from the same options. No more threads than items to convert.
+    // from the same options. Workers without an item of their own help a long item's segments.
     if (!items.empty()) tellIndicesOutOfTable(items.front().settings, dialogs);
-    const auto toConvert = std::count_if(items.begin(), items.end(), [](auto& i) { return i.step == Step::convert; });
-    const std::unique_ptr<WorkAhead> pool =
-        pooledWorkAhead(static_cast<int>(std::clamp<std::ptrdiff_t>(toConvert, 1, jobs)));
+    const std::unique_ptr<WorkAhead> pool = pooledWorkAhead(std::max(jobs, 1));
 
     std::vector<std::shared_ptr<work::ItemWork>> started(items.size());
     std::vector<std::string> notStarted(items.size());  // why an item could not be started

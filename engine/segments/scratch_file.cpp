@@ -77,7 +77,10 @@ void ScratchFile::read(uint64_t offset, unsigned char* bytes, size_t count) cons
 }
 
 void ScratchFile::fail(const char* what) const {
-    throw AudioError(kAudioWriteFailed, std::string("Cannot ") + what + " a scratch file: " + std::strerror(errno));
+    // Lack of room is told apart, as the MP3 writer does, so that the item may be tried again.
+    const int error = errno;
+    throw AudioError(error == ENOSPC || error == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
+                     std::string("Cannot ") + what + " a scratch file: " + std::strerror(error));
 }
 
 }  // namespace ulvex::segments

@@ -22,6 +22,11 @@ constexpr int64_t kResamplerPreroll = 16384;
 
 }  // namespace
 
+int32_t writeFailure(const pellux::WavWriter& wav) {
+    if (wav.tooLong()) return PELLUX_WAV_TOO_LONG;
+    return wav.outOfSpace() ? PELLUX_NO_SPACE : PELLUX_WRITE_FAILED;
+}
+
 int64_t outputAt(const DecodeFormat& format, int64_t sample) {
     return sample * format.outRate / format.inRate;
 }
@@ -72,7 +77,7 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
         if (end > first && result.status == PELLUX_OK) {
             const uint64_t at = offset + static_cast<uint64_t>(result.written) * outChannels * sizeof(int16_t);
             if (!wav->writeAt(at, pcm.data() + first * outChannels, static_cast<size_t>(end - first) * outChannels))
-                result.status = wav->tooLong() ? PELLUX_WAV_TOO_LONG : PELLUX_WRITE_FAILED;
+                result.status = writeFailure(*wav);
             result.written += end - first;
         }
         made += count;

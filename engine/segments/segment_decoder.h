@@ -32,6 +32,9 @@ struct DecodedSegment {
     double seconds = 0.0;
 };
 
+// The decoder library's result for a write the WAV refused.
+int32_t writeFailure(const pellux::WavWriter& wav);
+
 // The output sample at which a source sample lands; a whole number at the plan's cuts.
 int64_t outputAt(const DecodeFormat& format, int64_t sample);
 

@@ -9,6 +9,7 @@ namespace ulvex::segments {
 // workers writes the same bytes.
 struct SegmentPolicy {
     double seconds = 30.0;
+    bool operator==(const SegmentPolicy&) const = default;
 };
 
 // Samples [first, end) of the source, per channel; first lies on the codec's frame grid.

@@ -112,7 +112,7 @@ SplitDecodeResult decodeSplit(const SplitDecodeJob& job, SplitProgress& progress
             return result;
         }
         if (!wav.flushHeader()) {
-            result.status = PELLUX_WRITE_FAILED;
+            result.status = writeFailure(wav);
             wav.finish();
             return result;
         }
@@ -129,11 +129,18 @@ SplitDecodeResult decodeSplit(const SplitDecodeJob& job, SplitProgress& progress
         progress.samplesDone = 0;
     }
     if (!wav.finish(source.tags)) {
-        result.status = PELLUX_WRITE_FAILED;
+        result.status = writeFailure(wav);
         return result;
     }
     result.completed = true;
     return result;
+}
+
+std::vector<Segment> planDecode(const std::string& mpegPath, int32_t freq, int32_t nch, const SegmentPolicy& policy) {
+    if (!validOutput(freq, nch)) return {};
+    const Source source = survey(mpegPath, freq, nch, 1.0f, policy);
+    if (source.status != PELLUX_OK) return {};
+    return source.plan;
 }
 
 SplitPeakResult scanPeaksSplit(const std::string& mpegPath, const SegmentPolicy& policy, int threads,

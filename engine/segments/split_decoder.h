@@ -31,6 +31,10 @@ struct SplitDecodeResult {
 
 SplitDecodeResult decodeSplit(const SplitDecodeJob& job, SplitProgress& progress);
 
+// The segments decodeSplit would cut the source into (freq and nch as in the job); the last one's
+// end is the source's length. Empty when the source cannot be decoded.
+std::vector<Segment> planDecode(const std::string& mpegPath, int32_t freq, int32_t nch, const SegmentPolicy& policy);
+
 // The source's peak as the decoder library's ScanPeaks finds it, on GetPeakLevel's scale; the scan
 // split like the decode.
 struct SplitPeakResult {

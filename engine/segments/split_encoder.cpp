@@ -20,13 +20,19 @@ namespace ulvex::segments {
 
 namespace {
 
+// Lack of room is told apart, as the MP3 writer does, so that the item may be tried again.
+[[noreturn]] void failWrite() {
+    const int error = errno;
+    throw AudioError(error == ENOSPC || error == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
+                     std::string("Cannot write the MP3 file: ") + std::strerror(error));
+}
+
 void writeAt(int fd, const std::vector<unsigned char>& bytes, uint64_t offset) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0)
-            throw AudioError(kAudioWriteFailed, std::string("Cannot write the MP3 file: ") + std::strerror(errno));
+        if (wrote <= 0) failWrite();
         done += static_cast<size_t>(wrote);
     }
 }
@@ -63,33 +69,47 @@ std::optional<SplitEncodeResult> encodePlan(const SplitEncodeJob& job, const Seg
     }
     writeAt(job.outputFd, id3v2Tag, 0);
     writeAt(job.outputFd, info, id3v2Tag.size());
-    if (::ftruncate(job.outputFd, static_cast<off_t>(id3v2Tag.size() + summary.bytes)) != 0)
-        throw AudioError(kAudioWriteFailed, std::string("Cannot write the MP3 file: ") + std::strerror(errno));
+    if (::ftruncate(job.outputFd, static_cast<off_t>(id3v2Tag.size() + summary.bytes)) != 0) failWrite();
     result.completed = true;
     return result;
 }
 
-}  // namespace
+// The source's length and the plan's cuts on the encoder's frame grid.
+struct EncodePlan {
+    int64_t samples = 0;
+    int32_t frameSamples = 0;
+    std::vector<Segment> segments;
+};
 
-SplitEncodeResult encodeSplit(const SplitEncodeJob& job, SplitProgress& progress) {
+EncodePlan planFor(const std::string& wavPath, const LameMp3Format::Settings& settings, const SegmentPolicy& policy) {
     SndfileReader reader;
-    reader.open(job.wavPath);
-    const int64_t samples = reader.frames();
+    reader.open(wavPath);
+    EncodePlan plan;
+    plan.samples = reader.frames();
     const int32_t rate = reader.rate();
     const int32_t channels = reader.channels();
     reader.close();
-
-    SegmentJob segmentJob{job.wavPath, job.settings, {}, job.scratchFolder, 0};
-    segmentJob.tags = tags::cleanFields(job.tags);
-    const LameEncoder probe(job.settings, rate, channels, {}, false);
-    segmentJob.frameSamples = probe.frameSamples();
+    const LameEncoder probe(settings, rate, channels, {}, false);
+    plan.frameSamples = probe.frameSamples();
     // LAME's resampler would put a segment's frames off the grid: a resampled item stays whole.
-    const std::vector<Segment> whole{{0, samples}};
-    const std::vector<Segment> plan =
-        probe.outputRate() == rate ? planSegments(samples, rate, segmentJob.frameSamples, job.policy) : whole;
-    if (auto result = encodePlan(job, segmentJob, plan, samples, progress)) return *result;
+    plan.segments = probe.outputRate() == rate ? planSegments(plan.samples, rate, plan.frameSamples, policy)
+                                               : std::vector<Segment>{{0, plan.samples}};
+    return plan;
+}
+
+}  // namespace
+
+std::vector<Segment> planEncode(const std::string& wavPath, const LameMp3Format::Settings& settings,
+                                const SegmentPolicy& policy) {
+    return planFor(wavPath, settings, policy).segments;
+}
+
+SplitEncodeResult encodeSplit(const SplitEncodeJob& job, SplitProgress& progress) {
+    const EncodePlan plan = planFor(job.wavPath, job.settings, job.policy);
+    SegmentJob segmentJob{job.wavPath, job.settings, tags::cleanFields(job.tags), job.scratchFolder, plan.frameSamples};
+    if (auto result = encodePlan(job, segmentJob, plan.segments, plan.samples, progress)) return *result;
     progress.samplesDone = 0;
-    return *encodePlan(job, segmentJob, whole, samples, progress);
+    return *encodePlan(job, segmentJob, {{0, plan.samples}}, plan.samples, progress);
 }
 
 }  // namespace ulvex::segments

@@ -33,4 +33,9 @@ struct SplitEncodeResult {
 // only, never on the number of threads. Throws AudioError.
 SplitEncodeResult encodeSplit(const SplitEncodeJob& job, SplitProgress& progress);
 
+// The segments encodeSplit cuts the WAV into with these settings: one when the item stays whole.
+// Throws AudioError when the WAV cannot be read.
+std::vector<Segment> planEncode(const std::string& wavPath, const LameMp3Format::Settings& settings,
+                                const SegmentPolicy& policy);
+
 }  // namespace ulvex::segments

@@ -18,7 +18,10 @@ constexpr int32_t kGainTarget = 8388088;
 
 float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t value) {
     decoder.ScanPeaks(source);
-    int32_t peak = decoder.GetPeakLevel();
+    return gainForPeak(decoder.GetPeakLevel(), value);
+}
+
+float gainForPeak(int32_t peak, int32_t value) {
     if (peak == 0) peak = kGainTarget;
     const float gain = static_cast<float>(static_cast<double>(kGainTarget) / peak);
     return static_cast<float>(static_cast<double>(gain) * value / 100.0);

@@ -3,6 +3,7 @@
 #include "audio_file.h"
 #include "mp3_decoder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@ namespace ulvex::work {
 // source's scanned peak to full scale, times value percent. The decoder must have been opened for
 // the item (opening forgets the last peak); the scan may take a while.
 float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t value);
+// The same gain for a peak found otherwise, on GetPeakLevel's scale.
+float gainForPeak(int32_t peak, int32_t value);
+
+// How often a conversion's done state is read while the worker waits for it; a cancel wakes it at once.
+constexpr auto kDonePollInterval = std::chrono::milliseconds(10);
 
 // The failures the copy below reports, with the numbers the converter has always given them.
 AudioError overflowError();

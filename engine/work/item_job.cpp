@@ -2,6 +2,7 @@
 
 #include "pellux_mp3_decoder.h"
 #include "sndfile_lame_audio_file.h"
+#include "split_item.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -14,9 +15,6 @@
 namespace ulvex::work {
 
 namespace {
-
-// How often a decode's done state is read while the worker waits for it; a cancel wakes it at once.
-constexpr auto kDonePollInterval = std::chrono::milliseconds(10);
 
 // The scan blocks the worker: for its length a cancel stops it through the library.
 class ScanStop {
@@ -106,6 +104,7 @@ std::vector<ConversionError> convertItem(ItemKind kind, const std::string& sourc
                                          const std::string& target, const ItemSettings& settings,
                                          ItemProgress& progress,
                                          const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+    if (auto failures = convertSplit(kind, source, output, target, settings, progress, onBlock)) return *failures;
     return kind == ItemKind::mpegToWav ? decodeMpeg(source, output, target, settings, progress)
                                        : encodeWav(source, output, target, settings, progress, onBlock);
 }
@@ -137,12 +136,13 @@ ItemJob::ItemJob(ItemKind kind, std::string source, std::string target, ItemSett
 
 ItemJob::~ItemJob() = default;
 
-void ItemJob::run() noexcept {
+void ItemJob::run(WorkerLender* lender) noexcept {
     {
         const std::lock_guard lock(mutex_);
         if (started_ || finished_) return;
         started_ = true;
     }
+    progress_.setLender(lender);
     std::unique_ptr<TemporaryOutput> output;
     std::vector<ConversionError> failures;
     try {

@@ -15,6 +15,15 @@
 
 namespace ulvex::work {
 
+// Idle workers that a conversion may borrow for the segments of a long item (the pool lends them).
+class WorkerLender {
+public:
+    virtual ~WorkerLender() = default;
+    // Up to `most` workers that have nothing to do, from now on kept from new jobs; may be none.
+    virtual int borrow(int most) = 0;
+    virtual void giveBack(int count) = 0;
+};
+
 // How far one conversion has got, and whether it should stop; written by the converting thread
 // and the one that cancels it.
 class ItemProgress {
@@ -37,6 +46,9 @@ public:
     }
     // Called on the converting thread each time the conversion moves on; set before it starts.
     void setOnAdvance(std::function<void()> onAdvance) { onAdvance_ = std::move(onAdvance); }
+    // Who lends the conversion idle workers; none by default. Set before it starts.
+    void setLender(WorkerLender* lender) { lender_ = lender; }
+    WorkerLender* lender() const { return lender_; }
 
 private:
     std::mutex mutex_;
@@ -45,6 +57,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<float> done_{0.0f};
     std::function<void()> onAdvance_;
+    WorkerLender* lender_ = nullptr;
 };
 
 // Converts one item from source into output (a path the writers can open: TemporaryOutput::path()),
@@ -53,8 +66,8 @@ private:
 // asked; WAV items through the audio-file library, tags included. `onBlock` sees each WAV block.
 // Returns the failures to report in order (a failure, then one closing the files; usually none),
 // naming the output as `target`, the file the user will see; a cancelled conversion returns none and
-// leaves the output incomplete. Only the settings snapshot is read: no movie, driver or window is
-// involved.
+// leaves the output incomplete. A long item is cut into segments (see convertSplit). Only the settings snapshot is
+// read: no movie, driver or window is involved.
 std::vector<ConversionError> convertItem(ItemKind kind, const std::string& source, const std::string& output,
                                          const std::string& target, const ItemSettings& settings,
                                          ItemProgress& progress,
@@ -87,8 +100,8 @@ public:
 
     // The work: makes the temporary output, converts into it and brings its data to disk. Runs
     // once; a job cancelled before it runs finishes at once. Whatever goes wrong, an exception
-    // included, becomes the item's failure.
-    void run() noexcept;
+    // included, becomes the item's failure. A long item may borrow idle workers from `lender`.
+    void run(WorkerLender* lender = nullptr) noexcept;
     void cancel() override;
 
     bool started() const override;

@@ -3,6 +3,7 @@
 #include "conversion_error.h"
 #include "conversion_steps.h"
 #include "lame_mp3_format.h"
+#include "segment_plan.h"
 #include "temporary_output.h"
 
 #include <cstddef>
@@ -22,7 +23,8 @@ struct ItemSettings {
     bool wavDecodeToCD = false;  // 44100 Hz stereo, else the source's rate and channels
     bool wavNormalize = false;   // scan the peak first and scale to wavNormalizeValue percent
     int32_t wavNormalizeValue = 100;
-    LameMp3Format::Settings mp3;  // the MP3 writer's format
+    LameMp3Format::Settings mp3;       // the MP3 writer's format
+    segments::SegmentPolicy segments;  // where a long item is cut to be converted on several workers
     bool operator==(const ItemSettings&) const = default;
 };
 

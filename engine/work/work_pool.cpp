@@ -22,6 +22,8 @@ WorkPool::WorkPool(int workers) {
             break;
         }
     }
+    const std::lock_guard lock(mutex_);
+    capacity_ = threads_.size();
 }
 
 WorkPool::~WorkPool() {
@@ -54,16 +56,34 @@ void WorkPool::submit(std::shared_ptr<ItemJob> job, bool first) {
 void WorkPool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || (!queue_.empty() && running_.size() + lent_ < capacity_); });
         if (stopping_) return;
         std::shared_ptr<ItemJob> job = std::move(queue_.front());
         queue_.pop_front();
         running_.push_back(job);
         lock.unlock();
-        job->run();
+        job->run(this);
         lock.lock();
         running_.erase(std::find(running_.begin(), running_.end(), job));
     }
+}
+
+int WorkPool::borrow(int most) {
+    const std::lock_guard lock(mutex_);
+    // Work that waits goes first.
+    if (stopping_ || !queue_.empty()) return 0;
+    const size_t idle = capacity_ - std::min(capacity_, running_.size() + lent_);
+    const auto count = std::min(idle, static_cast<size_t>(std::max(most, 0)));
+    lent_ += count;
+    return static_cast<int>(count);
+}
+
+void WorkPool::giveBack(int count) {
+    {
+        const std::lock_guard lock(mutex_);
+        lent_ -= std::min(lent_, static_cast<size_t>(std::max(count, 0)));
+    }
+    wake_.notify_all();
 }
 
 int WorkPool::workersFromEnvironment() {

@@ -1,0 +1,174 @@
+#include "split_item.h"
+
+#include "mp3_decoder.h"
+#include "progress_math.h"
+#include "sndfile_reader.h"
+#include "split_decoder.h"
+#include "split_encoder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+namespace ulvex::work {
+
+namespace {
+
+// Workers borrowed for one item, given back when it ends.
+class Loan {
+public:
+    Loan(WorkerLender* lender, int most) : lender_(lender), count_(lender && most > 0 ? lender->borrow(most) : 0) {}
+    ~Loan() { limit(0); }
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+
+    // Gives back all but `most`.
+    void limit(int most) {
+        if (count_ <= most) return;
+        lender_->giveBack(count_ - most);
+        count_ = most;
+    }
+    int helpers() const { return count_; }
+
+private:
+    WorkerLender* lender_;
+    int count_;
+};
+
+// Runs work on a thread of its own (the segments' first) while the worker shows how far the segments
+// have got together, samples of total, on the item's scale from `from` to `to`, and passes a cancel on.
+void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t total, float from, float to,
+            const std::function<void(float)>& show, const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::atomic<bool> over{false};
+    {
+        const std::jthread thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            over = true;
+        });
+        while (!over) {
+            if (progress.waitForCancel(kDonePollInterval)) {
+                split.cancelled = true;
+                break;
+            }
+            const double share = total > 0 ? std::clamp(static_cast<double>(split.samplesDone) / total, 0.0, 1.0) : 0.0;
+            show(from + static_cast<float>(share) * (to - from));
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::string folderOf(const std::string& target) {
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+std::optional<std::vector<ConversionError>> encodeSplitItem(
+    const std::string& source, const std::string& output, const std::string& target, const ItemSettings& settings,
+    ItemProgress& progress, const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+    std::vector<segments::Segment> plan;
+    tags::TagMap tags;
+    try {
+        plan = segments::planEncode(source, settings.mp3, settings.segments);
+        SndfileReader reader;
+        reader.open(source);
+        tags = reader.tags();
+    } catch (const AudioError&) {
+        return std::nullopt;  // the usual conversion reports it as always
+    }
+    if (plan.size() < 2) return std::nullopt;
+    const Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::vector{
+            AudioError(kAudioTargetUnwritable, "Cannot create the MP3 file " + target + ": " + std::strerror(errno))
+                .error()};
+    segments::SplitProgress split;
+    segments::SplitEncodeResult result;
+    std::vector<ConversionError> failures;
+    // The window shows a WAV item's progress by its blocks: one for each percent the segments reach.
+    int16_t shown = 0;
+    const auto show = [&](float done) {
+        progress.setDone(done);
+        const int16_t percent = percentFromDone(done);
+        if (percent == shown || percent >= 100) return;
+        shown = percent;
+        if (onBlock) onBlock({percent, false});
+    };
+    try {
+        const segments::SplitEncodeJob job{
+            source, settings.mp3, tags, fd, folderOf(target), settings.segments, 1 + loan.helpers()};
+        follow(progress, split, plan.back().end, 0.0f, 1.0f, show, [&] { result = segments::encodeSplit(job, split); });
+    } catch (const AudioError& error) {
+        failures.push_back(error.error());
+    } catch (const std::bad_alloc&) {
+        failures.push_back(outOfMemoryError().error());
+    }
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (progress.cancelled() || split.cancelled) return std::vector<ConversionError>{};
+    if (failures.empty() && closeError != 0) {
+        failures.push_back(AudioError(closeError == ENOSPC || closeError == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
+                                      "Cannot write the MP3 file " + target + ": " + std::strerror(closeError))
+                               .error());
+    }
+    if (failures.empty() && onBlock) onBlock({100, true});
+    return failures;
+}
+
+std::optional<std::vector<ConversionError>> decodeSplitItem(const std::string& source, const std::string& output,
+                                                            const std::string& target, const ItemSettings& settings,
+                                                            ItemProgress& progress) {
+    Loan loan(progress.lender(), std::numeric_limits<int>::max());
+    if (loan.helpers() == 0) return std::nullopt;
+    const int32_t freq = settings.wavDecodeToCD ? 44100 : 0;
+    const int32_t channels = settings.wavDecodeToCD ? 2 : 0;
+    const std::vector<segments::Segment> plan = segments::planDecode(source, freq, channels, settings.segments);
+    if (plan.size() < 2) return std::nullopt;
+    loan.limit(static_cast<int>(plan.size()) - 1);
+    const int threads = 1 + loan.helpers();
+    const int64_t total = plan.back().end;
+    const auto show = [&progress](float done) { progress.setDone(done); };
+    segments::SplitProgress split;
+    // The scan is the first half of the bar when there is one.
+    const float scanShare = settings.wavNormalize ? 0.5f : 0.0f;
+    float gain = 1.0f;
+    if (settings.wavNormalize) {
+        segments::SplitPeakResult peak;
+        follow(progress, split, total, 0.0f, scanShare, show,
+               [&] { peak = segments::scanPeaksSplit(source, settings.segments, threads, split); });
+        if (progress.cancelled()) return std::vector<ConversionError>{};
+        if (peak.status < 0) return std::vector{decodeFailure(peak.status, source, target)};
+        gain = gainForPeak(peak.level, settings.wavNormalizeValue);
+        split.samplesDone = 0;
+    }
+    segments::SplitDecodeResult result;
+    const segments::SplitDecodeJob job{source, output, freq, channels, gain, settings.segments, threads};
+    follow(progress, split, total, scanShare, 1.0f, show, [&] { result = segments::decodeSplit(job, split); });
+    if (progress.cancelled()) return std::vector<ConversionError>{};
+    if (result.status < 0) return std::vector{decodeFailure(result.status, source, target)};
+    return std::vector<ConversionError>{};
+}
+
+}  // namespace
+
+std::optional<std::vector<ConversionError>> convertSplit(
+    ItemKind kind, const std::string& source, const std::string& output, const std::string& target,
+    const ItemSettings& settings, ItemProgress& progress,
+    const std::function<void(const WavBlockCopy::Block&)>& onBlock) {
+    return kind == ItemKind::mpegToWav ? decodeSplitItem(source, output, target, settings, progress)
+                                       : encodeSplitItem(source, output, target, settings, progress, onBlock);
+}
+
+}  // namespace ulvex::work
