@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -431,6 +432,76 @@ TEST_F(ConvertProgramTest, OutputsAreTheSameBytesWhateverTheJobs) {
     }
     EXPECT_EQ(outputs[1].size(), kSixSources.size());
     EXPECT_TRUE(outputs[1] == outputs[4]);
+}
+
+// A long item is cut by its length alone: converted on one worker or several, in the window or by
+// ulvex-convert, it gives the same bytes.
+TEST_F(ConvertProgramTest, LongItemsAreTheSameBytesWhateverTheWorkers) {
+    const stdfs::path sources = work_.root() / "long";
+    stdfs::create_directories(sources);
+    fixtures::makeMusic((sources / "long.wav").string(), 44100, 2, 65.0);
+    ASSERT_TRUE(fixtures::run(
+        {"lame", "--quiet", "-b", "128", (sources / "long.wav").string(), (sources / "concert.mp3").string()}));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        void (*change)(ConversionSettings&);
+    };
+    const std::vector<Case> cases{
+        {"defaults: CBR, CD form", {}, [](ConversionSettings&) {}},
+        {"VBR preset, source's form, normalised",
+         {"--preset", "standard", "--no-cd", "--normalize=80"},
+         [](ConversionSettings& s) {
+             s.mp3PresetType = 2;
+             s.wavDecodeToCD = false;
+             s.wavNormalize = true;
+             s.wavNormalizeValue = 80;
+         }},
+    };
+    // The outputs of one run, converted next to copies of the sources.
+    const auto copies = [&](const std::string& run) {
+        const stdfs::path folder = work_.root() / run;
+        stdfs::create_directories(folder);
+        std::vector<std::string> files;
+        for (const char* name : {"long.wav", "concert.mp3"}) {
+            stdfs::copy_file(sources / name, folder / name);
+            files.push_back((folder / name).string());
+        }
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, Tree> outputs;
+        for (const char* jobs : {"1", "4"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"-j", jobs});
+            const std::string run = std::string("command-j") + jobs;
+            for (const std::string& file : copies(run)) args.push_back(file);
+            const ProgramRun result = convert(args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            outputs[run] = tree(work_.root() / run);
+        }
+        ConversionSettings settings;
+        settings.mainDecodePath = work_.root().string();
+        c.change(settings);
+        for (const char* jobs : {"1", ""}) {
+            const std::string run = std::string("window") + jobs;
+            if (*jobs) ::setenv("ULVEX_JOBS", jobs, 1);
+            FakeEventLoop events;
+            const HeadlessRunResult batch =
+                runHeadlessBatch(copies(run), settings, events, std::chrono::milliseconds(3), std::chrono::minutes(2));
+            ::unsetenv("ULVEX_JOBS");
+            ASSERT_TRUE(batch.complete);
+            EXPECT_TRUE(batch.messages.empty()) << batch.messages.front();
+            outputs[run] = tree(work_.root() / run);
+        }
+        const Tree& first = outputs.begin()->second;
+        EXPECT_EQ(first.size(), 4u);
+        for (const auto& [run, files] : outputs) {
+            EXPECT_TRUE(files == first) << run;
+            stdfs::remove_all(work_.root() / run);
+        }
+    }
 }
 
 // The same sources through the window's batch (headless) and through ulvex-convert, the settings
