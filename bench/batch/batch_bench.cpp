@@ -3,14 +3,18 @@
 // core as the window runs it, and with one worker (ULVEX_JOBS=1). The timer ticks every 300 ms as the
 // window's does. Prints the time per item and how busy each core was. Run by hand on a release
 // build; not run by the tests. The machine may be shared: other work shows in the core figures.
+// `batch_bench FILES SECONDS` changes the list: `batch_bench 1 600` is one 10-minute item, which the
+// work ahead converts in segments on every core.
 
 #include "codec_fixtures.h"
 #include "fake_event_loop.h"
 #include "headless_batch.h"
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,9 +27,6 @@ namespace {
 
 using namespace ulvex;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kFiles = 20;
-constexpr double kSeconds = 60;
 
 double secondsOf(const std::function<void()>& work) {
     const auto start = Clock::now();
@@ -116,35 +117,37 @@ std::string busyText(const Measured& measured) {
     return text;
 }
 
-void line(const char* what, const Measured& measured) {
+void line(const char* what, const Measured& measured, int files) {
     std::printf("  %-26s %7.2f s  %7.1f ms/item  cpu %6.2f s  [%s]\n", what, measured.seconds,
-                1000 * measured.seconds / kFiles, measured.cpuSeconds, busyText(measured).c_str());
+                1000 * measured.seconds / files, measured.cpuSeconds, busyText(measured).c_str());
 }
 
 void compare(const char* job, const char* peerName, const Measured& peer, const Measured& ahead, const Measured& one,
-             double goal) {
+             double goal, int files) {
     std::printf("%s\n", job);
-    line((std::string(peerName) + ", back to back").c_str(), peer);
-    line("batch, work ahead", ahead);
-    line("batch, ULVEX_JOBS=1", one);
+    line((std::string(peerName) + ", back to back").c_str(), peer, files);
+    line("batch, work ahead", ahead, files);
+    line("batch, ULVEX_JOBS=1", one, files);
     std::printf("  ratio to %s: %.2f with work ahead (goal at most %.2f), %.2f with one worker\n", peerName,
                 ahead.seconds / peer.seconds, goal, one.seconds / peer.seconds);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int files = argc == 3 ? std::max(1, std::atoi(argv[1])) : 20;
+    const double seconds = argc == 3 ? std::max(1.0, std::atof(argv[2])) : 60.0;
     fixtures::TempDir work;
-    std::printf("Making %d one-minute WAV files and %d one-minute MP3 files ...\n", kFiles, kFiles);
+    std::printf("Making %d WAV files and %d MP3 files of %.0f s ...\n", files, files, seconds);
     std::vector<std::string> wavs, mp3s;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < files; ++i) {
         wavs.push_back(work.file("in/track" + std::to_string(i) + ".wav"));
         mp3s.push_back(work.file("in/song" + std::to_string(i) + ".mp3"));
     }
     std::filesystem::create_directories(work.file("in"));
-    fixtures::makeMusic(wavs[0], 44100, 2, kSeconds);
+    fixtures::makeMusic(wavs[0], 44100, 2, seconds);
     fixtures::run({"lame", "--quiet", "-b", "128", wavs[0], mp3s[0]});
-    for (size_t i = 1; i < kFiles; ++i) {
+    for (size_t i = 1; i < wavs.size(); ++i) {
         std::filesystem::copy_file(wavs[0], wavs[i]);
         std::filesystem::copy_file(mp3s[0], mp3s[i]);
     }
@@ -168,9 +171,10 @@ int main() {
     const Measured mp3One = measure([&] { return runBatch(mp3s, work.file("mp3-one"), 1); });
     const Measured wavOne = measure([&] { return runBatch(wavs, work.file("wav-one"), 1); });
 
-    std::printf("\n%d files of %.0f s each, 44100 Hz stereo; work ahead on %u cores\n", kFiles, kSeconds,
+    std::printf("\n%d files of %.0f s each, 44100 Hz stereo; work ahead on %u cores\n", files, seconds,
                 std::thread::hardware_concurrency());
-    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, 0.70);
-    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.55);
+    // One long item is converted in segments: the goal is the share of the time the cores give.
+    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, files == 1 ? 0.60 : 0.70, files);
+    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.55, files);
     return 0;
 }

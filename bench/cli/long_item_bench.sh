@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# One long file on every core: ulvex-convert on a single 10-minute WAV (to MP3, 128 kbit/s CBR) and a
+# single long MP3 (to WAV), with its default jobs and with -j 1, beside lame and `mpg123 -w` on the
+# same file in the same run. Prints the times and ratios. Run by hand on a release build:
+# bench/cli/long_item_bench.sh [PROGRAM_FOLDER]   (default build/bin; ULVEX_BENCH_WAV_MINUTES and
+# ULVEX_BENCH_MP3_MINUTES change the lengths, 10 and 60 by default)
+set -euo pipefail
+program_folder=$(realpath "${1:-build/bin}")
+wav_minutes=${ULVEX_BENCH_WAV_MINUTES:-10}
+mp3_minutes=${ULVEX_BENCH_MP3_MINUTES:-60}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# An empty settings store: the window's defaults; the MP3 format is given to match lame's.
+export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# "WALL CPU": elapsed seconds, and user + system seconds of the command and its children.
+timed() {
+  local TIMEFORMAT='%R %U %S' times
+  times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk '{ printf "%.2f %.2f", $1, $2 + $3 }' <<<"$times"
+}
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
+
+echo "Making a $wav_minutes-minute WAV and a $mp3_minutes-minute MP3 ..."
+mkdir -p "$work"/{in,ours,ours1,peer}
+sox -n -r 44100 -c 2 -b 16 "$work/in/long.wav" synth $((wav_minutes * 60)) sine 220-880 sine 330-1320 tremolo 5 40 gain -3
+sox -n -r 44100 -c 2 -b 16 -t wav - synth $((mp3_minutes * 60)) sine 220-880 sine 330-1320 tremolo 5 40 gain -3 |
+  lame --quiet -b 128 - "$work/in/concert.mp3"
+ours() { "$program_folder/ulvex-convert" -q --rate 44100 --bitrate 128 --mode joint "$@"; }
+
+echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg) (the machine is shared: the figures move with it)"
+enc=$(timed ours -o "$work/ours" "$work/in/long.wav")
+enc1=$(timed ours -j 1 -o "$work/ours1" "$work/in/long.wav")
+lame=$(timed lame --quiet -b 128 -m j "$work/in/long.wav" "$work/peer/long.mp3")
+dec=$(timed ours -o "$work/ours" "$work/in/concert.mp3")
+dec1=$(timed ours -j 1 -o "$work/ours1" "$work/in/concert.mp3")
+mpg123=$(timed mpg123 -q -w "$work/peer/concert.wav" "$work/in/concert.mp3")
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+row() { printf '%-40s %8s %8s %8s\n' "$@"; }
+row "" "seconds" "CPU s" "/ peer"
+row "WAV -> MP3  ulvex-convert (goal <= 0.55)" "$(wall "$enc")" "$(cpu "$enc")" "$(ratio "$(wall "$enc")" "$(wall "$lame")")"
+row "            ulvex-convert -j 1" "$(wall "$enc1")" "$(cpu "$enc1")" "$(ratio "$(wall "$enc1")" "$(wall "$lame")")"
+row "            lame -b 128" "$(wall "$lame")" "$(cpu "$lame")"
+row "MP3 -> WAV  ulvex-convert (goal <= 0.60)" "$(wall "$dec")" "$(cpu "$dec")" "$(ratio "$(wall "$dec")" "$(wall "$mpg123")")"
+row "            ulvex-convert -j 1" "$(wall "$dec1")" "$(cpu "$dec1")" "$(ratio "$(wall "$dec1")" "$(wall "$mpg123")")"
+row "            mpg123 -w" "$(wall "$mpg123")" "$(cpu "$mpg123")"
+echo "(CPU s: user + system time; on a busy machine wall time exceeds CPU / cores.)"
+cmp -s "$work/ours/long.mp3" "$work/ours1/long.mp3" || echo "the MP3s of the default jobs and -j 1 differ" >&2
+cmp -s "$work/ours/concert.wav" "$work/ours1/concert.wav" || echo "the WAVs of the default jobs and -j 1 differ" >&2
