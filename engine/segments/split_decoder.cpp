@@ -136,11 +136,11 @@ SplitDecodeResult decodeSplit(const SplitDecodeJob& job, SplitProgress& progress
     return result;
 }
 
-std::vector<Segment> planDecode(const std::string& mpegPath, int32_t freq, int32_t nch, const SegmentPolicy& policy) {
-    if (!validOutput(freq, nch)) return {};
-    const Source source = survey(mpegPath, freq, nch, 1.0f, policy);
-    if (source.status != PELLUX_OK) return {};
-    return source.plan;
+std::vector<Segment> planDecode(const std::string& mpegPath, const SegmentPolicy& policy) {
+    pellux::MpegReader reader;
+    if (reader.open(mpegPath) != PELLUX_OK) return {};
+    const auto samples = static_cast<int64_t>(reader.longestSeconds() * static_cast<double>(reader.rate()));
+    return planSegments(samples, static_cast<int32_t>(reader.rate()), 1152, policy);
 }
 
 SplitPeakResult scanPeaksSplit(const std::string& mpegPath, const SegmentPolicy& policy, int threads,

@@ -31,9 +31,10 @@ struct SplitDecodeResult {
 
 SplitDecodeResult decodeSplit(const SplitDecodeJob& job, SplitProgress& progress);
 
-// The segments decodeSplit would cut the source into (freq and nch as in the job); the last one's
-// end is the source's length. Empty when the source cannot be decoded.
-std::vector<Segment> planDecode(const std::string& mpegPath, int32_t freq, int32_t nch, const SegmentPolicy& policy);
+// The segments decodeSplit is likely to cut the source into, judged at once from the length
+// libmpg123 tells before decoding (an estimate: decodeSplit cuts by the exact length). Empty when the
+// source cannot be read.
+std::vector<Segment> planDecode(const std::string& mpegPath, const SegmentPolicy& policy);
 
 // The source's peak as the decoder library's ScanPeaks finds it, on GetPeakLevel's scale; the scan
 // split like the decode.

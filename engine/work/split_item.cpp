@@ -15,7 +15,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <thread>
 
 namespace ulvex::work {
@@ -26,21 +25,17 @@ namespace {
 class Loan {
 public:
     Loan(WorkerLender* lender, int most) : lender_(lender), count_(lender && most > 0 ? lender->borrow(most) : 0) {}
-    ~Loan() { limit(0); }
+    ~Loan() {
+        if (count_ > 0) lender_->giveBack(count_);
+    }
     Loan(const Loan&) = delete;
     Loan& operator=(const Loan&) = delete;
 
-    // Gives back all but `most`.
-    void limit(int most) {
-        if (count_ <= most) return;
-        lender_->giveBack(count_ - most);
-        count_ = most;
-    }
     int helpers() const { return count_; }
 
 private:
     WorkerLender* lender_;
-    int count_;
+    const int count_;
 };
 
 // Runs work on a thread of its own (the segments' first) while the worker shows how far the segments
@@ -130,13 +125,12 @@ std::optional<std::vector<ConversionError>> encodeSplitItem(
 std::optional<std::vector<ConversionError>> decodeSplitItem(const std::string& source, const std::string& output,
                                                             const std::string& target, const ItemSettings& settings,
                                                             ItemProgress& progress) {
-    Loan loan(progress.lender(), std::numeric_limits<int>::max());
+    const std::vector<segments::Segment> plan = segments::planDecode(source, settings.segments);
+    if (plan.size() < 2) return std::nullopt;
+    const Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
     if (loan.helpers() == 0) return std::nullopt;
     const int32_t freq = settings.wavDecodeToCD ? 44100 : 0;
     const int32_t channels = settings.wavDecodeToCD ? 2 : 0;
-    const std::vector<segments::Segment> plan = segments::planDecode(source, freq, channels, settings.segments);
-    if (plan.size() < 2) return std::nullopt;
-    loan.limit(static_cast<int>(plan.size()) - 1);
     const int threads = 1 + loan.helpers();
     const int64_t total = plan.back().end;
     const auto show = [&progress](float done) { progress.setDone(done); };
