@@ -53,13 +53,19 @@ void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t tota
             }
             over = true;
         });
-        while (!over) {
-            if (progress.waitForCancel(kDonePollInterval)) {
-                split.cancelled = true;
-                break;
+        try {
+            while (!over) {
+                if (progress.waitForCancel(kDonePollInterval)) {
+                    split.cancelled = true;
+                    break;
+                }
+                const double share =
+                    total > 0 ? std::clamp(static_cast<double>(split.samplesDone) / total, 0.0, 1.0) : 0.0;
+                show(from + static_cast<float>(share) * (to - from));
             }
-            const double share = total > 0 ? std::clamp(static_cast<double>(split.samplesDone) / total, 0.0, 1.0) : 0.0;
-            show(from + static_cast<float>(share) * (to - from));
+        } catch (...) {
+            split.cancelled = true;  // the segments stop before the thread is joined
+            throw;
         }
     }
     if (failure) std::rethrow_exception(failure);
