@@ -74,10 +74,13 @@ void LameWriter::put(const std::vector<unsigned char>& bytes) {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failWrite();
 }
 
-AudioError LameWriter::writeFailure(int error) const {
-    // Lack of room is told apart: the batch may try such an item again once others' files are gone.
+AudioError mp3WriteFailure(int error, const std::string& what) {
     return AudioError(error == ENOSPC || error == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
-                      "Cannot write the MP3 file " + path_ + ": " + std::strerror(error));
+                      "Cannot write " + what + ": " + std::strerror(error));
+}
+
+AudioError LameWriter::writeFailure(int error) const {
+    return mp3WriteFailure(error, "the MP3 file " + path_);
 }
 
 void LameWriter::failWrite() {

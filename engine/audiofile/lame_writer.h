@@ -13,6 +13,10 @@
 
 namespace ulvex {
 
+// A write of `what` (an MP3 file, named) that failed with errno `error`. Lack of room is told apart:
+// the batch may try such an item again once others' files are gone.
+AudioError mp3WriteFailure(int error, const std::string& what);
+
 // An MP3 file written by LAME. The encoder starts with the first samples, when both the format
 // and the input format are known, and puts the text fields first as an ID3v2 tag; closing writes the
 // LAME/Xing info frame at the start of the audio, behind the tag.

@@ -2,6 +2,7 @@
 
 #include "audio_file.h"
 #include "conversion_error.h"
+#include "lame_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,7 +60,8 @@ void ScratchFile::flush() {
         const ssize_t wrote =
             ::pwrite(fd_, pending_.data() + done, pending_.size() - done, static_cast<off_t>(size_ + done));
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) fail("write");
+        // Lack of room is told apart, as for the MP3 itself.
+        if (wrote <= 0) throw mp3WriteFailure(errno, "a scratch file of the MP3");
         done += static_cast<size_t>(wrote);
     }
     size_ += done;
@@ -77,10 +79,7 @@ void ScratchFile::read(uint64_t offset, unsigned char* bytes, size_t count) cons
 }
 
 void ScratchFile::fail(const char* what) const {
-    // Lack of room is told apart, as the MP3 writer does, so that the item may be tried again.
-    const int error = errno;
-    throw AudioError(error == ENOSPC || error == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
-                     std::string("Cannot ") + what + " a scratch file: " + std::strerror(error));
+    throw AudioError(kAudioWriteFailed, std::string("Cannot ") + what + " a scratch file: " + std::strerror(errno));
 }
 
 }  // namespace ulvex::segments

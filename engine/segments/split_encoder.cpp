@@ -5,6 +5,7 @@
 #include "info_tag.h"
 #include "joined_stream.h"
 #include "lame_encoder.h"
+#include "lame_writer.h"
 #include "mp3_joint.h"
 #include "run_segments.h"
 #include "segment_encoder.h"
@@ -20,11 +21,8 @@ namespace ulvex::segments {
 
 namespace {
 
-// Lack of room is told apart, as the MP3 writer does, so that the item may be tried again.
 [[noreturn]] void failWrite() {
-    const int error = errno;
-    throw AudioError(error == ENOSPC || error == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
-                     std::string("Cannot write the MP3 file: ") + std::strerror(error));
+    throw mp3WriteFailure(errno, "the MP3 file");
 }
 
 void writeAt(int fd, const std::vector<unsigned char>& bytes, uint64_t offset) {

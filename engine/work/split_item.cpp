@@ -1,5 +1,6 @@
 #include "split_item.h"
 
+#include "lame_writer.h"
 #include "mp3_decoder.h"
 #include "progress_math.h"
 #include "sndfile_reader.h"
@@ -97,7 +98,6 @@ std::optional<std::vector<ConversionError>> encodeSplitItem(
             AudioError(kAudioTargetUnwritable, "Cannot create the MP3 file " + target + ": " + std::strerror(errno))
                 .error()};
     segments::SplitProgress split;
-    segments::SplitEncodeResult result;
     std::vector<ConversionError> failures;
     // The window shows a WAV item's progress by its blocks: one for each percent the segments reach.
     int16_t shown = 0;
@@ -111,7 +111,7 @@ std::optional<std::vector<ConversionError>> encodeSplitItem(
     try {
         const segments::SplitEncodeJob job{
             source, settings.mp3, tags, fd, folderOf(target), settings.segments, 1 + loan.helpers()};
-        follow(progress, split, plan.back().end, 0.0f, 1.0f, show, [&] { result = segments::encodeSplit(job, split); });
+        follow(progress, split, plan.back().end, 0.0f, 1.0f, show, [&] { segments::encodeSplit(job, split); });
     } catch (const AudioError& error) {
         failures.push_back(error.error());
     } catch (const std::bad_alloc&) {
@@ -119,11 +119,8 @@ std::optional<std::vector<ConversionError>> encodeSplitItem(
     }
     const int closeError = ::close(fd) == 0 ? 0 : errno;
     if (progress.cancelled() || split.cancelled) return std::vector<ConversionError>{};
-    if (failures.empty() && closeError != 0) {
-        failures.push_back(AudioError(closeError == ENOSPC || closeError == EDQUOT ? kAudioNoSpace : kAudioWriteFailed,
-                                      "Cannot write the MP3 file " + target + ": " + std::strerror(closeError))
-                               .error());
-    }
+    if (failures.empty() && closeError != 0)
+        failures.push_back(mp3WriteFailure(closeError, "the MP3 file " + target).error());
     if (failures.empty() && onBlock) onBlock({100, true});
     return failures;
 }
