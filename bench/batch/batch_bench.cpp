@@ -1,8 +1,9 @@
-// The batch driver, headless, on 20 one-minute MP3 files and 20 one-minute WAV files, beside the
-// peer tools run one after another on the same files (mpg123 -w, lame): with the work ahead on every
-// core as the window runs it, and with one worker (ULVEX_JOBS=1). The timer ticks every 300 ms as the
-// window's does. Prints the time per item and how busy each core was. Run by hand on a release
-// build; not run by the tests. The machine may be shared: other work shows in the core figures.
+// The batch driver, headless, on 16 one-minute MP3 files and 16 one-minute WAV files (ULVEX_BENCH_FILES=N
+// for another number), beside the peer tools run one after another on the same files (mpg123 -w,
+// lame): with the work ahead on every core as the window runs it, and with one worker
+// (ULVEX_JOBS=1). The timer ticks every 300 ms as the window's does. Prints the time per item and how
+// busy each core was. Run by hand on a release build; not run by the tests. The machine may be
+// shared: other work shows in the core figures.
 
 #include "codec_fixtures.h"
 #include "fake_event_loop.h"
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,8 +26,15 @@ namespace {
 using namespace ulvex;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 20;
 constexpr double kSeconds = 60;
+
+int fileCount() {
+    const char* text = std::getenv("ULVEX_BENCH_FILES");
+    const int files = text ? std::atoi(text) : 0;
+    return files > 0 ? files : 16;
+}
+
+const int kFiles = fileCount();
 
 double secondsOf(const std::function<void()>& work) {
     const auto start = Clock::now();
@@ -144,7 +153,7 @@ int main() {
     std::filesystem::create_directories(work.file("in"));
     fixtures::makeMusic(wavs[0], 44100, 2, kSeconds);
     fixtures::run({"lame", "--quiet", "-b", "128", wavs[0], mp3s[0]});
-    for (size_t i = 1; i < kFiles; ++i) {
+    for (size_t i = 1; i < wavs.size(); ++i) {
         std::filesystem::copy_file(wavs[0], wavs[i]);
         std::filesystem::copy_file(mp3s[0], mp3s[i]);
     }
@@ -170,7 +179,7 @@ int main() {
 
     std::printf("\n%d files of %.0f s each, 44100 Hz stereo; work ahead on %u cores\n", kFiles, kSeconds,
                 std::thread::hardware_concurrency());
-    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, 0.70);
-    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.55);
+    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, 0.45);
+    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.45);
     return 0;
 }
