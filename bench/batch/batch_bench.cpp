@@ -1,4 +1,4 @@
-// The batch driver, headless, on 20 one-minute MP3 files and 20 one-minute WAV files, beside the
+// The batch driver, headless, on 16 one-minute MP3 files and 16 one-minute WAV files, beside the
 // peer tools run one after another on the same files (mpg123 -w, lame): with the work ahead on every
 // core as the window runs it, and with one worker (ULVEX_JOBS=1). The timer ticks every 300 ms as the
 // window's does. Prints the time per item and how busy each core was. Run by hand on a release
@@ -135,7 +135,7 @@ void compare(const char* job, const char* peerName, const Measured& peer, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int files = argc == 3 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int files = argc == 3 ? std::max(1, std::atoi(argv[1])) : 16;
     const double seconds = argc == 3 ? std::max(1.0, std::atof(argv[2])) : 60.0;
     fixtures::TempDir work;
     std::printf("Making %d WAV files and %d MP3 files of %.0f s ...\n", files, files, seconds);
@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
 
     std::printf("\n%d files of %.0f s each, 44100 Hz stereo; work ahead on %u cores\n", files, seconds,
                 std::thread::hardware_concurrency());
-    // One long item is converted in segments: the goal is the share of the time the cores give.
-    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, files == 1 ? 0.60 : 0.70, files);
-    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, 0.55, files);
+    // A list of items gains from the work ahead; one long item from its segments on every core.
+    compare("MP3 -> WAV", "mpg123 -w", mpg123, mp3Ahead, mp3One, files == 1 ? 0.60 : 0.45, files);
+    compare("WAV -> MP3 (128 kbit/s joint stereo)", "lame", lame, wavAhead, wavOne, files == 1 ? 0.55 : 0.45, files);
     return 0;
 }

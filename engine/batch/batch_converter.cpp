@@ -205,10 +205,11 @@ void BatchConverter::updateTimer_Timer() {
 
 void BatchConverter::tick() {
     try {
-        if (!current_) return;
-        if (current_->kind() == work::ItemKind::mpegToWav)
+        if (!current_ && !retry_) return;
+        if (!current_ && !cancelRequested_) startAloneOnceDropped();
+        if (current_ && current_->kind() == work::ItemKind::mpegToWav)
             followMpegItem();
-        else
+        else if (current_)
             followWavItem();
         if (cancelRequested_) endCancelledItem();
     } catch (const BatchEnded&) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ulvex {
 
@@ -82,6 +83,12 @@ private:
     Next startItemWork(work::ItemKind kind);
     // Names the finished output of the item shown; false when it was reported instead.
     bool nameOutput(work::ItemWork& job);
+    // A one-at-a-time batch would have had the item's room: when its work found none while the
+    // later items' work was about, that work is dropped and the item runs again alone, once. True
+    // when it does; the item is then followed as before.
+    bool retryAlone();
+    // The item's second try starts once the dropped work has let go of its files.
+    void startAloneOnceDropped();
 
     void updateTimer_Timer();
     void tick();
@@ -112,12 +119,15 @@ private:
     bool onStack_ = false;  // a start or a tick is running
     bool ended_ = false;    // dropOutputAndEnd ran
     bool startPending_ = false;
-    bool replaceTarget_ = false;                         // the user said Yes for the item shown
-    std::deque<std::shared_ptr<work::ItemWork>> ahead_;  // in list order, from the item shown on
-    std::shared_ptr<work::ItemWork> current_;            // the item shown, while its work is followed
-    size_t blocksShown_ = 0;                             // of a WAV item
-    bool blocksOver_ = false;                            // its last block was shown, or none will come
-    std::set<std::string> written_;                      // outputs of this batch, as canonical paths
+    bool replaceTarget_ = false;                             // the user said Yes for the item shown
+    std::deque<std::shared_ptr<work::ItemWork>> ahead_;      // in list order, from the item shown on
+    std::shared_ptr<work::ItemWork> current_;                // the item shown, while its work is followed
+    size_t blocksShown_ = 0;                                 // of a WAV item
+    bool blocksOver_ = false;                                // its last block was shown, or none will come
+    bool ranAlone_ = false;                                  // the item shown was tried again alone
+    std::shared_ptr<work::ItemWork> retry_;                  // its failed work, until the second try starts
+    std::vector<std::shared_ptr<work::ItemWork>> dropping_;  // the later items' work, dropped for it
+    std::set<std::string> written_;                          // outputs of this batch, as canonical paths
     // Last: its workers are stopped before anything they call back into goes.
     std::unique_ptr<WorkAhead> workAhead_;
 };

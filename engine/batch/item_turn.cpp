@@ -9,6 +9,7 @@
 #include "progress_math.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -59,12 +60,15 @@ void BatchConverter::dropWork() {
     if (current_) std::exchange(current_, nullptr)->cancel();
     for (const auto& job : ahead_) job->cancel();
     ahead_.clear();
+    retry_.reset();
+    dropping_.clear();
 }
 
 BatchConverter::Next BatchConverter::startItemWork(work::ItemKind kind) {
     current_ = takeJob(kind);
     blocksShown_ = 0;
     blocksOver_ = false;
+    ranAlone_ = false;
     if (kind == work::ItemKind::mpegToWav) yieldToEvents(5);
     updateTimer_.setEnabled(true);
     // Work done ahead is followed at the next turn of the event loop, not at the next tick.
@@ -85,6 +89,29 @@ bool BatchConverter::nameOutput(work::ItemWork& job) {
     return false;
 }
 
+bool BatchConverter::retryAlone() {
+    if (ranAlone_ || !current_->lackedSpace()) return false;
+    if (std::none_of(ahead_.begin(), ahead_.end(), [](const auto& job) { return job->started(); })) return false;
+    for (const auto& job : ahead_) job->cancel();
+    dropping_.assign(std::make_move_iterator(ahead_.begin()), std::make_move_iterator(ahead_.end()));
+    ahead_.clear();
+    ranAlone_ = true;
+    // The blocks shown stay shown: the second try's bar goes on from there.
+    blocksOver_ = false;
+    retry_ = std::exchange(current_, nullptr);
+    startAloneOnceDropped();
+    return true;
+}
+
+void BatchConverter::startAloneOnceDropped() {
+    if (!std::all_of(dropping_.begin(), dropping_.end(), [](const auto& job) { return job->finished(); })) return;
+    dropping_.clear();
+    const std::shared_ptr<work::ItemWork> failed = std::exchange(retry_, nullptr);
+    current_ = workAhead_->start(
+        failed->kind(), failed->source(), failed->target(), failed->settings(), true,
+        [this] { updateTimer_.tickSoon(); }, [this] { updateTimer_.tickSoon(); });
+}
+
 void BatchConverter::followMpegItem() {
     showProgress(percentFromDone(current_->done()));
     yieldToEvents(5);
@@ -92,6 +119,7 @@ void BatchConverter::followMpegItem() {
 }
 
 void BatchConverter::endMpegItem() {
+    if (retryAlone()) return;
     const std::shared_ptr<work::ItemWork> job = std::exchange(current_, nullptr);
     const std::vector<ConversionError> failures = job->failures();
     if (failures.empty() && nameOutput(*job)) {
@@ -131,6 +159,7 @@ void BatchConverter::followWavItem() {
 }
 
 void BatchConverter::endWavItem() {
+    if (retryAlone()) return;
     const std::shared_ptr<work::ItemWork> job = std::exchange(current_, nullptr);
     updateTimer_.setEnabled(false);
     const std::vector<ConversionError> failures = job->failures();

@@ -623,5 +623,52 @@ INSTANTIATE_TEST_SUITE_P(
                            2}),
     RowName());
 
+struct NoRoomRow {
+    const char* name;
+    int ahead;            // items worked on ahead of the one shown
+    bool secondTryFails;  // the item lacks room even alone
+    int triesOfFirst;     // work started for the first item
+    const char* summary;  // written and failed
+    size_t reports;       // failures shown
+    friend void PrintTo(const NoRoomRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class NoRoomTest : public BatchDriverTest, public ::testing::WithParamInterface<NoRoomRow> {};
+
+// An item whose work found no room while the next item's work held a file runs again alone once
+// that work has ended, as a one-at-a-time batch would have run it; the driver never waits for it.
+TEST_P(NoRoomTest, AnItemThatFoundNoRoomBesideLaterWorkRunsAgainAlone) {
+    const NoRoomRow& row = GetParam();
+    const std::string a = item("a.mp3");
+    const std::string b = item("b.mp3");
+    const auto noRoom = [&] { return std::vector{decodeFailure(kDecoderNoSpace, a, pathOf("a.wav"))}; };
+    work.ahead = row.ahead;
+    work.hold = true;
+    batch.startConversion();
+    work.hold = false;
+    if (row.secondTryFails) work.failures[a] = noRoom();
+    work.job(a).finish(noRoom());
+    timerFake.tick();
+    if (row.ahead > 0) {
+        // The later work is dropped, and the second try waits until it has let go of its file.
+        EXPECT_TRUE(work.job(b).cancelled);
+        EXPECT_TRUE(messages().empty());
+        timerFake.tick();
+        EXPECT_EQ(work.started(a), 1);
+        work.job(b).finish();
+    }
+    EXPECT_TRUE(timerFake.runUntilStopped());
+    EXPECT_EQ(work.started(a), row.triesOfFirst);
+    EXPECT_EQ(messages().size(), row.reports);
+    EXPECT_EQ(written("_root.conversionSummary"),
+              Lines{std::string(row.summary) + ";kept=0;failed=" + (row.reports ? "1" : "0") + ";folder=" + folder});
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, NoRoomTest,
+                         ::testing::Values(NoRoomRow{"SecondTryWritesIt", 1, false, 2, "written=2", 0},
+                                           NoRoomRow{"SecondTryReportsOnce", 1, true, 2, "written=1", 1},
+                                           NoRoomRow{"AloneAlreadyReportedAtOnce", 0, false, 1, "written=1", 1}),
+                         RowName{});
+
 }  // namespace
 }  // namespace ulvex::testing

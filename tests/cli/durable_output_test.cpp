@@ -6,14 +6,13 @@
 #include "program_run.h"
 #include "scoped_tmpfs.h"
 #include "scratch_environment.h"
+#include "sync_trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,26 +23,6 @@ namespace stdfs = std::filesystem;
 using fixtures::readBytes;
 
 const std::string kProgram = ULVEX_CONVERT;
-
-struct TraceLine {
-    std::string call;  // datasync, sync, link, rename
-    std::string inode;
-    size_t printed = 0;  // bytes on standard output by then
-    std::string text;    // the path or the name
-};
-
-std::vector<TraceLine> readTrace(const std::string& path) {
-    std::vector<TraceLine> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        TraceLine entry;
-        fields >> entry.call >> entry.inode >> entry.printed;
-        std::getline(fields >> std::ws, entry.text);
-        lines.push_back(entry);
-    }
-    return lines;
-}
 
 class DurableOutputTest : public ::testing::Test {
 protected:
@@ -66,24 +45,18 @@ protected:
 
 // For each output: the sync of its data (the same inode) before its name, the sync of its folder
 // after the name, and the "converted" line printed after both.
-void expectSyncedBeforeReported(const std::vector<TraceLine>& trace, const std::string& out, const std::string& target,
-                                const char* naming) {
+void expectSyncedBeforeReported(const std::vector<SyncTraceLine>& trace, const std::string& out,
+                                const std::string& target, const char* naming) {
     SCOPED_TRACE(target);
-    const auto at = [&](auto from, auto predicate) { return std::find_if(from, trace.end(), predicate); };
-    const auto named = at(trace.begin(), [&](const TraceLine& l) { return l.call == naming && l.text == target; });
-    ASSERT_NE(named, trace.end()) << "never named by " << naming;
-    const auto dataSynced = std::find_if(trace.begin(), named, [&](const TraceLine& l) {
-        return (l.call == "datasync" || l.call == "sync") && l.inode == named->inode;
-    });
-    EXPECT_NE(dataSynced, named) << "named before its data was synced";
-    const std::string folder = stdfs::path(target).parent_path().string();
-    const auto folderSynced = at(named, [&](const TraceLine& l) { return l.call == "sync" && l.text == folder; });
-    ASSERT_NE(folderSynced, trace.end()) << "its folder was not synced after the name";
+    const NamedOutput output = findNamedOutput(trace, target, naming);
+    ASSERT_NE(output.named, trace.end()) << "never named by " << naming;
+    EXPECT_NE(output.dataSynced, trace.end()) << "named before its data was synced";
+    ASSERT_NE(output.folderSynced, trace.end()) << "its folder was not synced after the name";
     const size_t reported = out.find(" -> " + target + "\n");
     ASSERT_NE(reported, std::string::npos) << out;
     const size_t line = out.rfind('\n', reported) + 1;  // npos + 1 is the start
     EXPECT_EQ(out.compare(line, 10, "converted "), 0) << out;
-    EXPECT_GE(line, folderSynced->printed) << "reported before it was on disk";
+    EXPECT_GE(line, output.folderSynced->printed) << "reported before it was on disk";
 }
 
 TEST_F(DurableOutputTest, AnOutputIsOnDiskBeforeItIsReportedConverted) {
@@ -100,7 +73,7 @@ TEST_F(DurableOutputTest, AnOutputIsOnDiskBeforeItIsReportedConverted) {
     // New names, two jobs at once.
     ProgramRun run = convert({"-j", "2", wav, mp3});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<TraceLine> trace = readTrace(root() + "/trace");
+    std::vector<SyncTraceLine> trace = readSyncTrace(root() + "/trace");
     expectSyncedBeforeReported(trace, run.out, file("in/a.mp3"), "link");
     expectSyncedBeforeReported(trace, run.out, file("in/b.wav"), "link");
 
@@ -108,7 +81,7 @@ TEST_F(DurableOutputTest, AnOutputIsOnDiskBeforeItIsReportedConverted) {
     stdfs::remove(root() + "/trace");
     run = convert({"-f", file("in/c.wav")});
     ASSERT_EQ(run.status, 0) << run.err;
-    trace = readTrace(root() + "/trace");
+    trace = readSyncTrace(root() + "/trace");
     expectSyncedBeforeReported(trace, run.out, replaced, "rename");
     EXPECT_NE(readBytes(replaced), "an older file");
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -122,21 +123,38 @@ TEST(OpenClose, OutputFormatsTheLibraryCannotWriteAreRefused) {
         EXPECT_EQ(Open(session.handle, "/tmp/x.wav", freq, nch), PELLUX_OUTPUT_UNWRITABLE) << freq << "," << nch;
 }
 
-TEST(OpenClose, CloseDuringDecodeLeavesAPlayableShorterWav) {
+// A source that stalls half-way holds the decode (the preloaded ulvex_failing_read holds its reads
+// while a file exists): Close, called meanwhile, stops it there and leaves a shorter WAV that plays.
+TEST(HeldRead, CloseDuringDecodeLeavesAPlayableShorterWav) {
+    if (!std::getenv("LD_PRELOAD")) GTEST_SKIP() << "runs with ulvex_failing_read preloaded (ctest's pellux.held_read)";
     TempDir dir;
-    const std::string mp3 = makeLongMp3(dir, 120);
+    const std::string mp3 = std::filesystem::canonical(makeLongMp3(dir, 120)).string();
+    const std::string hold = dir.file("hold");
+    writeBytes(hold, "");
+    struct Release {
+        const std::string& hold;
+        ~Release() { std::remove(hold.c_str()); }
+    } const release{hold};  // whatever happens, the decode is not held for ever
+    setenv("ULVEX_FAIL_READ_PATH", mp3.c_str(), 1);
+    setenv("ULVEX_FAIL_READ_AT", std::to_string(std::filesystem::file_size(mp3) / 2).c_str(), 1);
+    setenv("ULVEX_HOLD_READ_UNTIL", hold.c_str(), 1);
     PelluxSession session;
     ASSERT_EQ(Open(session.handle, dir.file("out.wav").c_str(), 0, 0), PELLUX_OK);
     ASSERT_EQ(Decode(session.handle, mp3.c_str(), 1.0f), PELLUX_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool stillRunning = GetDone(session.handle) < 1.0f;
-    EXPECT_EQ(Close(session.handle), PELLUX_OK);
+    // The decode has come as far as the hold, and stays there.
+    ASSERT_TRUE(testing::waitUntil([&session] { return GetDone(session.handle) >= 0.45f; }));
+    EXPECT_LT(GetDone(session.handle), 1.0f);
+    std::thread closing([&session] { EXPECT_EQ(Close(session.handle), PELLUX_OK); });
+    std::remove(hold.c_str());  // Close waits for the decode, which waits for its read
+    closing.join();
+    unsetenv("ULVEX_FAIL_READ_PATH");
+    unsetenv("ULVEX_FAIL_READ_AT");
+    unsetenv("ULVEX_HOLD_READ_UNTIL");
     expectCompleteWav(dir.file("out.wav"));
     const Pcm partial = readWav(dir.file("out.wav"));
     EXPECT_EQ(partial.rate, 44100);
-    if (stillRunning) {
-        EXPECT_LT(partial.frames(), 120u * 44100u);
-    }
+    EXPECT_GT(partial.frames(), 0u);
+    EXPECT_LT(partial.frames(), 120u * 44100u);
 }
 
 TEST(OpenClose, CancelStopsAndFinishesTheWav) {

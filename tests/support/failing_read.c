@@ -1,6 +1,8 @@
 /* Preloaded (LD_PRELOAD) into a program under test: reads of one file fail with EIO in a bad stretch
  * of 4 KiB (a few sectors) from a byte offset on, as on a failing disk. ULVEX_FAIL_READ_PATH names the file (as
- * /proc/self/fd shows it), ULVEX_FAIL_READ_AT the offset; every other read passes through. */
+ * /proc/self/fd shows it), ULVEX_FAIL_READ_AT the offset; every other read passes through. With
+ * ULVEX_HOLD_READ_UNTIL naming a file, nothing fails: the read that crosses the offset waits while
+ * that file exists, as on a stalled disk, so that a test can hold a reader still. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -27,6 +29,16 @@ static int failingFile(int fd, off_t* failAt) {
 
 enum { kBadBytes = 4096 };
 
+/* True when reads are held rather than failed; waits here until the hold is released. */
+static int heldUntilReleased(off_t offset, size_t count, off_t at) {
+    const char* until = getenv("ULVEX_HOLD_READ_UNTIL");
+    if (!until) return 0;
+    /* Only the read that crosses the offset: a look at the file's end (for a tag) passes. */
+    if (offset <= at && at < offset + (off_t)count)
+        while (access(until, F_OK) == 0) usleep(1000);
+    return 1;
+}
+
 /* The part of [offset, offset + count) before the bad stretch; -1 with EIO when it starts inside. */
 static ssize_t allowed(off_t offset, size_t count, off_t failAt) {
     if (offset >= failAt + kBadBytes) return (ssize_t)count;
@@ -50,6 +62,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
     off_t failAt = 0;
     if (failingFile(fd, &failAt)) {
         const off_t offset = lseek(fd, 0, SEEK_CUR);
+        if (heldUntilReleased(offset, count, failAt)) return realRead(fd, buffer, count);
         const ssize_t room = offset < 0 ? (ssize_t)count : allowed(offset, count, failAt);
         if (room < 0) return room;
         count = (size_t)room;
@@ -59,7 +72,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     off_t failAt = 0;
-    if (failingFile(fd, &failAt)) {
+    if (failingFile(fd, &failAt) && !heldUntilReleased(offset, count, failAt)) {
         const ssize_t room = allowed(offset, count, failAt);
         if (room < 0) return room;
         count = (size_t)room;
