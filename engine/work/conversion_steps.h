@@ -18,7 +18,7 @@ float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t 
 float gainForPeak(int32_t peak, int32_t value);
 
 // How often a conversion's done state is read while the worker waits for it; a cancel wakes it at once.
-constexpr auto kDonePollInterval = std::chrono::milliseconds(10);
+constexpr auto kDonePollInterval = std::chrono::milliseconds(2);
 
 // The failures the copy below reports, with the numbers the converter has always given them.
 AudioError overflowError();
