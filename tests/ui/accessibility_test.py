@@ -6,7 +6,6 @@ selected one reported as selected. On the way, its X11 class is the desktop entr
     xvfb-run -a dbus-run-session -- /usr/bin/python3 accessibility_test.py PROGRAM_DIR
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -58,13 +57,24 @@ class AccessibilityTest(unittest.TestCase):
             return session.name_has_owner('org.a11y.Bus')
 
         cls.wait_for(accessibility_bus)
+        # The registry, which a starting program announces itself to, is started on demand; a program
+        # that comes before it is up may never be listed. Start it and wait for it first.
+        address = session.get_object('org.a11y.Bus', '/org/a11y/bus').GetAddress(dbus_interface='org.a11y.Bus')
+        cls.a11y = dbus.bus.BusConnection(str(address))
+        cls.a11y.start_service_by_name('org.a11y.atspi.Registry')
+
+        def registry():
+            return cls.a11y.name_has_owner('org.a11y.atspi.Registry')
+
+        cls.wait_for(registry)
         env = dict(os.environ, HOME=os.path.join(cls.scratch.name, 'home'), XDG_RUNTIME_DIR=runtime,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
         env.pop('QT_QPA_PLATFORM', None)
         env.pop('XDG_CONFIG_HOME', None)
         cls.files = ['/music/Road Songs/first song.mp3', '/music/second.wav']
+        cls.log = open(os.path.join(cls.scratch.name, 'tavrik.log'), 'w+')
         cls.tavrik = subprocess.Popen([os.path.join(PROGRAM_DIR, 'tavrik')] + cls.files, env=env,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                      stdout=cls.log, stderr=subprocess.STDOUT)
         cls.app = cls.wait_for(cls.application)
 
     @classmethod
@@ -72,6 +82,7 @@ class AccessibilityTest(unittest.TestCase):
         for process in (cls.tavrik, cls.bus):
             process.terminate()
             process.wait()
+        cls.log.close()
         cls.scratch.cleanup()
 
     @staticmethod
@@ -86,6 +97,9 @@ class AccessibilityTest(unittest.TestCase):
 
     @classmethod
     def application(cls):
+        if cls.tavrik.poll() is not None:
+            cls.log.seek(0)
+            raise AssertionError(f'tavrik ended with {cls.tavrik.returncode}:\n{cls.log.read()}')
         desktop = Atspi.get_desktop(0)
         for app in children(desktop):
             if app and app.get_process_id() == cls.tavrik.pid and find(app, 'list', 'Files to convert'):
