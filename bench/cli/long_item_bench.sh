@@ -13,15 +13,8 @@ trap 'rm -rf "$work"' EXIT
 # An empty settings store: the window's defaults; the MP3 format is given to match lame's.
 export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# "WALL CPU": elapsed seconds, and user + system seconds of the command and its children.
-timed() {
-  local TIMEFORMAT='%R %U %S' times
-  times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-  awk '{ printf "%.2f %.2f", $1, $2 + $3 }' <<<"$times"
-}
-wall() { echo "${1% *}"; }
-cpu() { echo "${1#* }"; }
+# shellcheck source=timing.sh
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 echo "Making a $wav_minutes-minute WAV and a $mp3_minutes-minute MP3 ..."
 mkdir -p "$work"/{in,ours,ours1,peer}
