@@ -23,23 +23,76 @@ void initLibraryOnce() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
-// A failure is remembered here: libmpg123 only stops reading, much as at the end of the file.
-mpg123_ssize_t readInput(void* handle, void* buffer, size_t bytes) {
-    auto* input = static_cast<MpegReader::Input*>(handle);
+constexpr size_t kReadAhead = 1 << 16;
+
+ssize_t readFile(MpegReader::Input& input, void* buffer, size_t bytes) {
     for (;;) {
-        const ssize_t got = ::read(input->fd, buffer, bytes);
+        const ssize_t got = ::pread(input.fd, buffer, bytes, input.position);
         if (got >= 0) return got;
         if (errno == EINTR) continue;
-        if (!input->failed) input->error = errno;
-        input->failed = true;
+        if (!input.failed) input.error = errno;
+        input.failed = true;
         return got;
     }
 }
 
+// A failure is remembered here: libmpg123 only stops reading, much as at the end of the file.
+mpg123_ssize_t readInput(void* handle, void* buffer, size_t bytes) {
+    auto* input = static_cast<MpegReader::Input*>(handle);
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < bytes) {
+        const size_t held = input->buffer.size() - input->used;
+        if (held > 0) {
+            const size_t take = std::min(held, bytes - done);
+            std::memcpy(out + done, input->buffer.data() + input->used, take);
+            input->used += take;
+            input->position += static_cast<off_t>(take);
+            done += take;
+            continue;
+        }
+        if (bytes - done >= kReadAhead) {
+            const ssize_t got = readFile(*input, out + done, bytes - done);
+            if (got <= 0) return done > 0 ? static_cast<mpg123_ssize_t>(done) : got;
+            input->position += got;
+            done += static_cast<size_t>(got);
+            continue;
+        }
+        input->buffer.resize(kReadAhead);
+        const ssize_t got = readFile(*input, input->buffer.data(), kReadAhead);
+        input->buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        input->bufferAt = input->position;
+        input->used = 0;
+        if (got <= 0) return done > 0 ? static_cast<mpg123_ssize_t>(done) : got;
+    }
+    return static_cast<mpg123_ssize_t>(done);
+}
+
 off_t seekInput(void* handle, off_t offset, int whence) {
-    const auto* input = static_cast<const MpegReader::Input*>(handle);
-    const off_t position = ::lseek(input->fd, whence == SEEK_SET ? input->start + offset : offset, whence);
-    return position < 0 ? position : position - input->start;
+    auto* input = static_cast<MpegReader::Input*>(handle);
+    off_t target = offset;
+    if (whence == SEEK_SET) {
+        target = input->start + offset;
+    } else if (whence == SEEK_CUR) {
+        target = input->position + offset;
+    } else {
+        struct stat info {};
+        if (fstat(input->fd, &info) != 0) return -1;
+        target = info.st_size + offset;
+    }
+    if (target < input->start) {
+        errno = EINVAL;
+        return -1;
+    }
+    // A seek within what was read ahead keeps it.
+    if (target >= input->bufferAt && target <= input->bufferAt + static_cast<off_t>(input->buffer.size())) {
+        input->used = static_cast<size_t>(target - input->bufferAt);
+    } else {
+        input->buffer.clear();
+        input->used = 0;
+    }
+    input->position = target;
+    return target - input->start;
 }
 
 // Where the audio is to be looked for. An ID3v2 tag at the front whose stated size runs past the

@@ -74,6 +74,12 @@ public:
         off_t start = 0;
         bool failed = false;  // a read failed: the rest of the file cannot be had
         int error = 0;        // its errno
+        // libmpg123 reads a frame's header and body apart, a few hundred bytes each: they are
+        // served from one larger read.
+        std::vector<unsigned char> buffer;
+        off_t bufferAt = 0;  // the file offset of buffer[0]
+        size_t used = 0;     // bytes of buffer handed out
+        off_t position = 0;  // the file offset the next read starts at
     };
 
 private:

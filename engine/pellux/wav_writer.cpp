@@ -21,7 +21,8 @@ constexpr uint64_t kDs64Bytes = 28;
 constexpr uint64_t kReservedBytes = 8 + kDs64Bytes;
 // RIFF sizes are 32-bit, counted from byte 8: the data may not grow past what the header can state.
 constexpr uint64_t kMaxRiffBytes = 0xFFFFFFFFull;
-constexpr size_t kBufferBytes = 1 << 16;
+// Large writes: the page cache's cost per call, not per byte, is what a 4 KiB stdio buffer pays.
+constexpr size_t kBufferBytes = 1 << 18;
 
 void put16(unsigned char* at, uint32_t value) {
     at[0] = static_cast<unsigned char>(value);
@@ -67,7 +68,9 @@ WavWriter::~WavWriter() {
 bool WavWriter::create(const std::string& path, long rate, int channels, bool roomFor64BitSizes) {
     file_ = std::fopen(path.c_str(), "wbe");
     if (!file_) return false;
-    std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+    // glibc takes a size only with a buffer of ours.
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
     rate_ = rate;
     channels_ = channels;
     roomFor64Bit_ = roomFor64BitSizes;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace pellux {
@@ -49,6 +50,7 @@ private:
     uint64_t headerBytes() const;
     uint64_t maxDataBytes() const;
 
+    std::unique_ptr<char[]> buffer_;  // the stdio buffer, kept past fclose
     std::FILE* file_ = nullptr;
     long rate_ = 0;
     int channels_ = 0;

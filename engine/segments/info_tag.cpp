@@ -4,6 +4,7 @@
 #include "conversion_error.h"
 #include "mp3_frame.h"
 
+#include <array>
 #include <cstring>
 
 namespace ulvex::segments {
@@ -35,10 +36,17 @@ void putBigEndian(unsigned char* at, uint32_t value, int bytes) {
 }  // namespace
 
 uint16_t crc16(const unsigned char* bytes, size_t count, uint16_t crc) {
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-    }
+    // A byte at a time from a table: the whole stream passes through here.
+    static constexpr auto kTable = [] {
+        std::array<uint16_t, 256> table{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned value = byte;
+            for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xA001 : value >> 1;
+            table[byte] = static_cast<uint16_t>(value);
+        }
+        return table;
+    }();
+    for (size_t i = 0; i < count; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kTable[(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

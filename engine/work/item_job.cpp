@@ -185,13 +185,8 @@ std::vector<ConversionError> ItemJob::convertInto(std::unique_ptr<TemporaryOutpu
         path = (target.parent_path() / ("." + target.filename().string() + ".ulvex-unwritable")).string();
     }
     if (output) {
-        // A few times a second at most: the disk gets the output while it grows.
-        progress_.setOnAdvance([&output, next = std::chrono::steady_clock::now()]() mutable {
-            const auto now = std::chrono::steady_clock::now();
-            if (now < next) return;
-            next = now + std::chrono::milliseconds(250);
-            output->startWriteBack();
-        });
+        // The disk gets the output while it grows.
+        progress_.setOnAdvance([&output] { output->startWriteBack(); });
     }
     std::vector<ConversionError> failures =
         converter_(kind_, source_, path, target_, settings_, progress_, [this](const WavBlockCopy::Block& block) {

@@ -109,8 +109,15 @@ void TemporaryOutput::discard() noexcept {
 }
 
 void TemporaryOutput::startWriteBack() noexcept {
+    constexpr long long kWriteBackBytes = 1 << 20;
+    // Allocated bytes, not the size: writers that fill the file at offsets grow it out of order.
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return;
+    const long long allocated = static_cast<long long>(info.st_blocks) * 512;
+    if (allocated - startedAt_ < kWriteBackBytes) return;
+    startedAt_ = allocated;
     // The writers' own descriptors reach the same file: its pages are written whoever wrote them.
-    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void TemporaryOutput::syncData() {

@@ -23,8 +23,9 @@ public:
     // True when the file system refused an unnamed file and a hidden name is in use.
     bool hidden() const { return !hiddenPath_.empty(); }
 
-    // Starts writing what the file holds so far to disk, without waiting: the sync at the end then
-    // finds little left to do, where a large file would otherwise stall it for seconds.
+    // Starts writing what the file holds so far to disk, without waiting, once another MiB has
+    // come since the last start: the sync at the end then finds little left to do, where it would
+    // otherwise stall its worker while the disk takes the whole file. Cheap enough for every block.
     void startWriteBack() noexcept;
     // Brings the file's data to disk: to be called by the writer once the file is complete, before
     // commit, so that a name never points at data a power cut can lose. Throws std::system_error
@@ -55,7 +56,8 @@ private:
     std::string path_;
     std::string hiddenPath_;
     int fd_ = -1;
-    int slot_ = -1;  // in the table removeHiddenOutputsNow walks
+    int slot_ = -1;            // in the table removeHiddenOutputsNow walks
+    long long startedAt_ = 0;  // the file's allocated bytes at the last write-back start
     bool committed_ = false;
 };
 

@@ -86,6 +86,28 @@ TEST_F(DurableOutputTest, AnOutputIsOnDiskBeforeItIsReportedConverted) {
     EXPECT_NE(readBytes(replaced), "an older file");
 }
 
+TEST_F(DurableOutputTest, ALargeOutputGoesToDiskWhileItGrows) {
+    // A 90-second WAV, 16 MB, decoded in a few tens of milliseconds: the disk is asked for it
+    // while it grows, so that the sync at the end does not wait for the whole file.
+    const std::string mp3 = file("in/long.mp3");
+    fixtures::makeMusic(file("src/long.wav"), 44100, 2, 90.0);
+    ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", file("src/long.wav"), mp3}));
+    work_.set("LD_PRELOAD", ULVEX_SYNC_TRACE_SHIM);
+    work_.set("ULVEX_SYNC_TRACE", root() + "/trace");
+    const ProgramRun run = convert({"-j", "1", mp3});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<SyncTraceLine> trace = readSyncTrace(root() + "/trace");
+    const NamedOutput output = findNamedOutput(trace, file("in/long.wav"), "link");
+    ASSERT_NE(output.dataSynced, trace.end());
+    std::vector<long long> started;
+    for (auto line = trace.begin(); line != output.dataSynced; ++line)
+        if (line->call == "writeback" && line->inode == output.named->inode) started.push_back(std::stoll(line->text));
+    const auto size = static_cast<long long>(stdfs::file_size(file("in/long.wav")));
+    ASSERT_GE(started.size(), 2u) << "write-back started " << started.size() << " times for " << size << " bytes";
+    EXPECT_TRUE(std::is_sorted(started.begin(), started.end()));
+    EXPECT_LT(started.front(), size / 2) << "the first start came late";
+}
+
 TEST_F(DurableOutputTest, AFailingSyncIsThatItemsFailureAndNamesNothing) {
     const std::string bad = file("in/failing-disk/x.wav");
     const std::string good = file("in/good/y.wav");

@@ -3,7 +3,8 @@
  * "datasync INODE PATH" and "sync INODE PATH" (fdatasync, fsync; PATH as /proc/self/fd shows the
  * descriptor), "link INODE NAME" and "rename INODE NAME" (the new name), each with the size of
  * standard output at that moment after the inode, so that a test can place the lines the program
- * printed. The inode ties a sync of an unnamed file to the name it gets.
+ * printed. The inode ties a sync of an unnamed file to the name it gets. "writeback INODE BYTES"
+ * (sync_file_range) gives the bytes the file held then.
  * ULVEX_FAIL_SYNC_IN names a folder: syncs of regular files in it fail with EIO, as on a failing
  * disk, and change nothing. */
 #define _GNU_SOURCE
@@ -25,6 +26,7 @@ static int (*realLink)(const char*, const char*);
 static int (*realRename)(const char*, const char*);
 static int (*realRenameat)(int, const char*, int, const char*);
 static int (*realRenameat2)(int, const char*, int, const char*, unsigned);
+static int (*realSyncFileRange)(int, off_t, off_t, unsigned);
 static pthread_mutex_t traceLock = PTHREAD_MUTEX_INITIALIZER;
 
 __attribute__((constructor)) static void findRealCalls(void) {
@@ -36,6 +38,7 @@ __attribute__((constructor)) static void findRealCalls(void) {
     *(void**)&realRename = dlsym(RTLD_NEXT, "rename");
     *(void**)&realRenameat = dlsym(RTLD_NEXT, "renameat");
     *(void**)&realRenameat2 = dlsym(RTLD_NEXT, "renameat2");
+    *(void**)&realSyncFileRange = dlsym(RTLD_NEXT, "sync_file_range");
 }
 
 static void record(const char* what, unsigned long long inode, const char* text, size_t length) {
@@ -125,4 +128,14 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     const int result = realRenameat2(fromFolder, from, toFolder, to, flags);
     if (result == 0) recordName("rename", toFolder, to);
     return result;
+}
+
+int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) {
+    struct stat status;
+    if (fstat(fd, &status) == 0) {
+        char bytes[32];
+        const int length = snprintf(bytes, sizeof bytes, "%lld", (long long)status.st_size);
+        record("writeback", (unsigned long long)status.st_ino, bytes, (size_t)length);
+    }
+    return realSyncFileRange(fd, offset, count, flags);
 }

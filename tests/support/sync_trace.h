@@ -9,10 +9,10 @@
 namespace ulvex::testing {
 
 struct SyncTraceLine {
-    std::string call;  // datasync, sync, link, rename; or what the test added itself
+    std::string call;  // datasync, sync, link, rename, writeback; or what the test added itself
     std::string inode;
     size_t printed = 0;  // bytes on standard output by then
-    std::string text;    // the path or the name
+    std::string text;    // the path or the name; the file's bytes for writeback
 };
 
 inline std::vector<SyncTraceLine> readSyncTrace(const std::string& path) {
