@@ -3,6 +3,7 @@
 #include "pellux.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -24,6 +25,19 @@ ulvex::tags::TagMap wavTags(const MpegReader& reader) noexcept {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+float peakOf(const float* samples, size_t count) {
+    // Eight running maxima: a single one waits on itself sample after sample, and the compiler may
+    // not reorder a float max into vector lanes on its own.
+    constexpr size_t kLanes = 8;
+    std::array<float, kLanes> most{};
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        for (size_t lane = 0; lane < kLanes; ++lane) most[lane] = std::max(most[lane], std::fabs(samples[i + lane]));
+    float peak = *std::max_element(most.begin(), most.end());
+    for (; i < count; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
 }
 
 int32_t peakLevel(float peak) {

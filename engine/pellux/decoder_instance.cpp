@@ -162,7 +162,7 @@ int32_t DecoderInstance::scanPeaks(const std::string& mpegPath) {
         if (frames == 0) break;
         sawAudio = true;
         const size_t samples = frames * static_cast<size_t>(reader.channels());
-        for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(decoded[i]));
+        peak = std::max(peak, peakOf(decoded.data(), samples));
     }
     if (cancelCount_ != cancelAtStart) return PELLUX_OK;
     if (reader.readFailure() != PELLUX_OK) return reader.readFailure();

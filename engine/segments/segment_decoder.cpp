@@ -1,5 +1,6 @@
 #include "segment_decoder.h"
 
+#include "decode_output.h"
 #include "mpeg_reader.h"
 #include "pcm_converter.h"
 #include "pellux.h"
@@ -15,6 +16,7 @@ namespace ulvex::segments {
 namespace {
 
 constexpr size_t kBlockFrames = 4096;
+constexpr size_t kWriteBytes = 1 << 18;
 // Source samples the rate converter takes in before a segment's first one, so that its filter has
 // the same past as in a decode from the start. Its floats still round differently where its blocks
 // lie otherwise: a resampled sample may differ by 1 in the last bit of the 16.
@@ -70,15 +72,25 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
     std::vector<int16_t> pcm;
     int64_t position = start;  // source samples read
     int64_t made = 0;          // output samples made
+    // Written a quarter MiB at a time: the segments' writers take turns at the file's lock.
+    std::vector<int16_t> pending;
+    int64_t pendingFrom = 0;  // output samples of the part before pending
+    const auto writePending = [&] {
+        if (pending.empty() || result.status != PELLUX_OK) return;
+        const uint64_t at = offset + static_cast<uint64_t>(pendingFrom) * outChannels * sizeof(int16_t);
+        if (!wav->writeAt(at, pending.data(), pending.size())) result.status = writeFailure(*wav);
+        pendingFrom += static_cast<int64_t>(pending.size() / outChannels);
+        pending.clear();
+    };
     const auto keep = [&] {
         const int64_t count = static_cast<int64_t>(pcm.size() / outChannels);
         const int64_t first = std::clamp<int64_t>(keepFrom - made, 0, count);
         const int64_t end = std::clamp<int64_t>(keepTo - made, 0, count);
         if (end > first && result.status == PELLUX_OK) {
-            const uint64_t at = offset + static_cast<uint64_t>(result.written) * outChannels * sizeof(int16_t);
-            if (!wav->writeAt(at, pcm.data() + first * outChannels, static_cast<size_t>(end - first) * outChannels))
-                result.status = writeFailure(*wav);
+            pending.insert(pending.end(), pcm.begin() + first * static_cast<int64_t>(outChannels),
+                           pcm.begin() + end * static_cast<int64_t>(outChannels));
             result.written += end - first;
+            if (pending.size() * sizeof(int16_t) >= kWriteBytes) writePending();
         }
         made += count;
     };
@@ -92,12 +104,14 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
             }
             break;
         }
-        // The peak of the segment's own samples, as a scan from the start finds it.
         const int64_t ownFirst = std::clamp<int64_t>(segment.first - position, 0, static_cast<int64_t>(frames));
         const int64_t ownEnd = last ? static_cast<int64_t>(frames)
                                     : std::clamp<int64_t>(segment.end - position, 0, static_cast<int64_t>(frames));
-        for (int64_t i = ownFirst * static_cast<int64_t>(channels); i < ownEnd * static_cast<int64_t>(channels); ++i)
-            result.peak = std::max(result.peak, std::fabs(decoded[static_cast<size_t>(i)]));
+        // The scan: the peak of the segment's own samples, as a scan from the start finds it.
+        if (!converter && ownEnd > ownFirst)
+            result.peak =
+                std::max(result.peak, pellux::peakOf(decoded.data() + static_cast<size_t>(ownFirst) * channels,
+                                                     static_cast<size_t>(ownEnd - ownFirst) * channels));
         if (ownEnd > ownFirst) progress.samplesDone += ownEnd - ownFirst;
         position += static_cast<int64_t>(frames);
         if (converter) {
@@ -105,6 +119,7 @@ DecodedSegment decodeSegment(const std::string& mpegPath, const DecodeFormat& fo
             keep();
         }
     }
+    if (!progress.cancelled) writePending();
     if (result.status == PELLUX_OK) result.status = reader.readFailure();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;

@@ -23,8 +23,8 @@ struct DecodeFormat {
     float gain = 1.0f;
 };
 
-// What one segment's decoder did: the WAV's samples of its part written, and the peak of the decoded
-// samples of its part, before the gain.
+// What one segment's decoder did: the WAV's samples of its part written, or for a scan (no WAV) the
+// peak of the decoded samples of its part, before the gain.
 struct DecodedSegment {
     int64_t written = 0;  // output samples per channel
     float peak = 0.0f;
