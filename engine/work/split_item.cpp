@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace ulvex::work {
@@ -39,12 +41,25 @@ private:
     const int count_;
 };
 
+// How often the bar moves for a split item; the segments' end and a cancel wake the worker at once.
+constexpr auto kFollowInterval = std::chrono::milliseconds(20);
+
 // Runs work on a thread of its own (the segments' first) while the worker shows how far the segments
 // have got together, samples of total, on the item's scale from `from` to `to`, and passes a cancel on.
 void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t total, float from, float to,
             const std::function<void(float)>& show, const std::function<void()>& work) {
     std::exception_ptr failure;
-    std::atomic<bool> over{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool over = false;
+    bool cancelled = false;
+    const auto tell = [&](bool& what) {
+        {
+            const std::lock_guard lock(mutex);
+            what = true;
+        }
+        changed.notify_all();
+    };
     {
         const std::jthread thread([&] {
             try {
@@ -52,13 +67,19 @@ void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t tota
             } catch (...) {
                 failure = std::current_exception();
             }
-            over = true;
+            tell(over);
         });
+        progress.setStop([&] { tell(cancelled); });
         try {
-            while (!over) {
-                if (progress.waitForCancel(kDonePollInterval)) {
-                    split.cancelled = true;
-                    break;
+            for (;;) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait_for(lock, kFollowInterval, [&] { return over || cancelled; });
+                    if (over) break;
+                    if (cancelled) {
+                        split.cancelled = true;
+                        break;
+                    }
                 }
                 const double share =
                     total > 0 ? std::clamp(static_cast<double>(split.samplesDone) / total, 0.0, 1.0) : 0.0;
@@ -66,8 +87,10 @@ void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t tota
             }
         } catch (...) {
             split.cancelled = true;  // the segments stop before the thread is joined
+            progress.setStop(nullptr);
             throw;
         }
+        progress.setStop(nullptr);
     }
     if (failure) std::rethrow_exception(failure);
 }
