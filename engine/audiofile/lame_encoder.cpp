@@ -7,6 +7,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -138,6 +139,10 @@ const float* LameEncoder::prepare(const float* source, size_t frames) {
     } else if (in == 1 && channels_ == 2) {
         for (size_t f = 0; f < frames; ++f) out[2 * f] = out[2 * f + 1] = clip(source[f]);
     } else {
+        // Integer sources never pass full scale: LAME takes them as they are, without a copy.
+        bool inRange = true;
+        for (size_t i = 0; i < frames * in; ++i) inRange &= std::fabs(source[i]) <= 1.0f;
+        if (inRange) return source;
         for (size_t i = 0; i < frames * in; ++i) out[i] = clip(source[i]);
     }
     return prepared_.data();

@@ -36,17 +36,29 @@ void putBigEndian(unsigned char* at, uint32_t value, int bytes) {
 }  // namespace
 
 uint16_t crc16(const unsigned char* bytes, size_t count, uint16_t crc) {
-    // A byte at a time from a table: the whole stream passes through here.
-    static constexpr auto kTable = [] {
-        std::array<uint16_t, 256> table{};
+    // Eight bytes a step from eight tables (slicing by eight): the whole stream passes through here.
+    static constexpr auto kTables = [] {
+        std::array<std::array<uint16_t, 256>, 8> tables{};
         for (unsigned byte = 0; byte < 256; ++byte) {
             unsigned value = byte;
             for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xA001 : value >> 1;
-            table[byte] = static_cast<uint16_t>(value);
+            tables[0][byte] = static_cast<uint16_t>(value);
         }
-        return table;
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (size_t k = 1; k < tables.size(); ++k)
+                tables[k][byte] =
+                    static_cast<uint16_t>((tables[k - 1][byte] >> 8) ^ tables[0][tables[k - 1][byte] & 0xFF]);
+        return tables;
     }();
-    for (size_t i = 0; i < count; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kTable[(crc ^ bytes[i]) & 0xFF]);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const unsigned low = (crc ^ bytes[i]) & 0xFF;
+        const unsigned high = ((crc >> 8) ^ bytes[i + 1]) & 0xFF;
+        crc = static_cast<uint16_t>(kTables[7][low] ^ kTables[6][high] ^ kTables[5][bytes[i + 2]] ^
+                                    kTables[4][bytes[i + 3]] ^ kTables[3][bytes[i + 4]] ^ kTables[2][bytes[i + 5]] ^
+                                    kTables[1][bytes[i + 6]] ^ kTables[0][bytes[i + 7]]);
+    }
+    for (; i < count; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kTables[0][(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

@@ -124,6 +124,52 @@ TEST_P(SplitEncode, LaysEveryFramesMainDataBehindThePreviousFramesInsideItsOwnSl
     EXPECT_GT(frames, 50u);
 }
 
+// CRC-16 as the LAME tag takes it (polynomial 0x8005, reflected, from 0), a bit at a time.
+uint16_t bitwiseCrc16(const unsigned char* bytes, size_t count) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+// The music CRC (of the frames after the info frame) and the tag CRC (of the info frame up to it)
+// in the LAME tag of an MP3 without ID3 tags, beside what they should be.
+struct TagCrcs {
+    uint16_t music = 0, musicWanted = 1, tag = 0, tagWanted = 1;
+};
+
+TagCrcs tagCrcs(const std::string& file) {
+    const std::string bytes = readBytes(file);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    segments::Mp3Frame info;
+    TagCrcs crcs;
+    if (!segments::parseMp3Frame(data, bytes.size(), info)) return crcs;
+    const size_t lame = bytes.find("LAME", info.sideBytes);
+    if (lame == std::string::npos || lame + 36 > info.bytes) return crcs;
+    crcs.music = static_cast<uint16_t>(data[lame + 32] << 8 | data[lame + 33]);
+    crcs.tag = static_cast<uint16_t>(data[lame + 34] << 8 | data[lame + 35]);
+    crcs.musicWanted = bitwiseCrc16(data + info.bytes, bytes.size() - info.bytes);
+    crcs.tagWanted = bitwiseCrc16(data, lame + 34);
+    return crcs;
+}
+
+TEST_P(SplitEncode, CarriesTheCrcsOfItsInfoTagAsLameWritesThem) {
+    const EncodeRow& row = GetParam();
+    TempDir dir;
+    makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
+    // LAME's own unsplit file says what the fields hold.
+    writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), row.settings);
+    const TagCrcs whole = tagCrcs(dir.file("whole.mp3"));
+    ASSERT_EQ(whole.music, whole.musicWanted);
+    ASSERT_EQ(whole.tag, whole.tagWanted);
+    encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2);
+    const TagCrcs split = tagCrcs(dir.file("split.mp3"));
+    EXPECT_EQ(split.music, split.musicWanted);
+    EXPECT_EQ(split.tag, split.tagWanted);
+}
+
 TEST_P(SplitEncode, IsAboutTheSizeOfTheUnsplitEncode) {
     const EncodeRow& row = GetParam();
     TempDir dir;
