@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,18 +61,27 @@ double processCpuSeconds() {
     return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 struct Measured {
     double seconds = 0;
     double cpuSeconds = 0;     // of this process and the peers it ran
+    double driverSeconds = 0;  // of the thread that runs the batch driver, as the window's UI thread
     std::vector<double> busy;  // per core, percent, whoever kept it busy
 };
 
 Measured measure(const std::function<double()> work) {
     const auto cores = coreTimes();
     const double cpu = processCpuSeconds();
+    const double driver = threadCpuSeconds();
     Measured measured;
     measured.seconds = work();
     measured.cpuSeconds = processCpuSeconds() - cpu;
+    measured.driverSeconds = threadCpuSeconds() - driver;
     const auto after = coreTimes();
     for (size_t i = 0; i < cores.size() && i < after.size(); ++i) {
         const double total = static_cast<double>(after[i].second - cores[i].second);
@@ -118,8 +128,9 @@ std::string busyText(const Measured& measured) {
 }
 
 void line(const char* what, const Measured& measured, int files) {
-    std::printf("  %-26s %7.2f s  %7.1f ms/item  cpu %6.2f s  [%s]\n", what, measured.seconds,
-                1000 * measured.seconds / files, measured.cpuSeconds, busyText(measured).c_str());
+    std::printf("  %-26s %7.2f s  %7.1f ms/item  cpu %6.2f s (driver %.3f s)  [%s]\n", what, measured.seconds,
+                1000 * measured.seconds / files, measured.cpuSeconds, measured.driverSeconds,
+                busyText(measured).c_str());
 }
 
 void compare(const char* job, const char* peerName, const Measured& peer, const Measured& ahead, const Measured& one,
