@@ -67,7 +67,7 @@ std::vector<DecodedSegment> decodeAll(const std::string& mpegPath, const Source&
                                       const std::vector<Segment>& plan, pellux::WavWriter* wav, int threads,
                                       SplitProgress& progress) {
     std::vector<DecodedSegment> decoded(plan.size());
-    runSegments(plan.size(), threads,
+    runSegments(plan.size(), threads, progress,
                 [&](size_t i) { decoded[i] = decodeSegment(mpegPath, source.format, wav, plan, i, progress); });
     return decoded;
 }

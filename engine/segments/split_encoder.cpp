@@ -40,7 +40,7 @@ std::optional<SplitEncodeResult> encodePlan(const SplitEncodeJob& job, const Seg
                                             const std::vector<Segment>& plan, int64_t samples,
                                             SplitProgress& progress) {
     std::vector<std::optional<EncodedSegment>> encoded(plan.size());
-    runSegments(plan.size(), job.threads,
+    runSegments(plan.size(), job.threads, progress,
                 [&](size_t i) { encoded[i].emplace(encodeSegment(segmentJob, plan, i, progress)); });
     SplitEncodeResult result;
     result.segments = plan.size();

@@ -24,7 +24,8 @@ namespace ulvex::work {
 
 namespace {
 
-// Workers borrowed for one item, given back when it ends.
+// Workers borrowed for one item, given back when it ends: those idle when it starts, and those that
+// fall idle while it runs, for segments no thread has started yet.
 class Loan {
 public:
     Loan(WorkerLender* lender, int most) : lender_(lender), count_(lender && most > 0 ? lender->borrow(most) : 0) {}
@@ -35,18 +36,27 @@ public:
     Loan& operator=(const Loan&) = delete;
 
     int helpers() const { return count_; }
+    // One more worker onto the segments, if one is idle and a segment waits for it.
+    void recruit(segments::SplitProgress& split) {
+        if (!lender_ || !split.helperWanted() || lender_->borrow(1) != 1) return;
+        if (split.addHelper())
+            ++count_;
+        else
+            lender_->giveBack(1);
+    }
 
 private:
     WorkerLender* lender_;
-    const int count_;
+    int count_;
 };
 
 // How often the bar moves for a split item; the segments' end and a cancel wake the worker at once.
 constexpr auto kFollowInterval = std::chrono::milliseconds(20);
 
 // Runs work on a thread of its own (the segments' first) while the worker shows how far the segments
-// have got together, samples of total, on the item's scale from `from` to `to`, and passes a cancel on.
-void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t total, float from, float to,
+// have got together, samples of total, on the item's scale from `from` to `to`, passes a cancel on,
+// and brings in workers that fall idle.
+void follow(ItemProgress& progress, segments::SplitProgress& split, Loan& loan, int64_t total, float from, float to,
             const std::function<void(float)>& show, const std::function<void()>& work) {
     std::exception_ptr failure;
     std::mutex mutex;
@@ -81,6 +91,7 @@ void follow(ItemProgress& progress, segments::SplitProgress& split, int64_t tota
                         break;
                     }
                 }
+                loan.recruit(split);
                 const double share =
                     total > 0 ? std::clamp(static_cast<double>(split.samplesDone) / total, 0.0, 1.0) : 0.0;
                 show(from + static_cast<float>(share) * (to - from));
@@ -114,7 +125,7 @@ std::optional<std::vector<ConversionError>> encodeSplitItem(
         return std::nullopt;  // the usual conversion reports it as always
     }
     if (plan.size() < 2) return std::nullopt;
-    const Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
+    Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::vector{
@@ -134,7 +145,7 @@ std::optional<std::vector<ConversionError>> encodeSplitItem(
     try {
         const segments::SplitEncodeJob job{
             source, settings.mp3, tags, fd, folderOf(target), settings.segments, 1 + loan.helpers()};
-        follow(progress, split, plan.back().end, 0.0f, 1.0f, show, [&] { segments::encodeSplit(job, split); });
+        follow(progress, split, loan, plan.back().end, 0.0f, 1.0f, show, [&] { segments::encodeSplit(job, split); });
     } catch (const AudioError& error) {
         failures.push_back(error.error());
     } catch (const std::bad_alloc&) {
@@ -153,11 +164,10 @@ std::optional<std::vector<ConversionError>> decodeSplitItem(const std::string& s
                                                             ItemProgress& progress) {
     const std::vector<segments::Segment> plan = segments::planDecode(source, settings.segments);
     if (plan.size() < 2) return std::nullopt;
-    const Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
+    Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
     if (loan.helpers() == 0) return std::nullopt;
     const int32_t freq = settings.wavDecodeToCD ? 44100 : 0;
     const int32_t channels = settings.wavDecodeToCD ? 2 : 0;
-    const int threads = 1 + loan.helpers();
     const int64_t total = plan.back().end;
     const auto show = [&progress](float done) { progress.setDone(done); };
     segments::SplitProgress split;
@@ -166,16 +176,18 @@ std::optional<std::vector<ConversionError>> decodeSplitItem(const std::string& s
     float gain = 1.0f;
     if (settings.wavNormalize) {
         segments::SplitPeakResult peak;
-        follow(progress, split, total, 0.0f, scanShare, show,
-               [&] { peak = segments::scanPeaksSplit(source, settings.segments, threads, split); });
+        follow(progress, split, loan, total, 0.0f, scanShare, show, [&, threads = 1 + loan.helpers()] {
+            peak = segments::scanPeaksSplit(source, settings.segments, threads, split);
+        });
         if (progress.cancelled()) return std::vector<ConversionError>{};
         if (peak.status < 0) return std::vector{decodeFailure(peak.status, source, target)};
         gain = gainForPeak(peak.level, settings.wavNormalizeValue);
         split.samplesDone = 0;
     }
     segments::SplitDecodeResult result;
-    const segments::SplitDecodeJob job{source, output, freq, channels, gain, settings.segments, threads};
-    follow(progress, split, total, scanShare, 1.0f, show, [&] { result = segments::decodeSplit(job, split); });
+    // With the workers that joined the scan as well.
+    const segments::SplitDecodeJob job{source, output, freq, channels, gain, settings.segments, 1 + loan.helpers()};
+    follow(progress, split, loan, total, scanShare, 1.0f, show, [&] { result = segments::decodeSplit(job, split); });
     if (progress.cancelled()) return std::vector<ConversionError>{};
     if (result.status < 0) return std::vector{decodeFailure(result.status, source, target)};
     return std::vector<ConversionError>{};

@@ -14,8 +14,8 @@ namespace ulvex::work {
 // A fixed number of worker threads running item jobs in the order they were submitted. The pool
 // keeps no bound of its own: whoever submits keeps a few items ahead at most (each job holds one
 // temporary file and a block of audio, never a whole file). When nothing waits, a running long item
-// borrows the idle workers for its segments; they take no job until it gives them back, so that the
-// machine runs no more threads than workers.
+// borrows the idle workers for its segments, when it starts and as others fall idle; they take no
+// job until it gives them back, so that the machine runs no more threads than workers.
 class WorkPool final : private WorkerLender {
 public:
     explicit WorkPool(int workers);

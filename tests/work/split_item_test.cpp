@@ -21,12 +21,15 @@ namespace {
 using fixtures::readBytes;
 using fixtures::TempDir;
 
-// Lends up to `idle` workers and keeps count, as the pool does.
+// Lends up to `idle` workers and keeps count, as the pool does; with `idleLater`, that many more fall
+// idle after the first call, as when other items end while a long one runs.
 class CountingLender final : public WorkerLender {
 public:
-    explicit CountingLender(int idle) : idle_(idle) {}
+    explicit CountingLender(int idle, int idleLater = 0) : idle_(idle), idleLater_(idleLater) {}
     int borrow(int most) override {
         const std::lock_guard lock(mutex_);
+        ++calls_;
+        if (calls_ == 2) idle_ += idleLater_;
         const int count = std::min(most, idle_);
         idle_ -= count;
         lent_ += count;
@@ -50,6 +53,8 @@ public:
 private:
     mutable std::mutex mutex_;
     int idle_;
+    int idleLater_;
+    int calls_ = 0;
     int lent_ = 0;
     int mostLent_ = 0;
 };
@@ -149,6 +154,25 @@ TEST_F(SplitItemTest, BytesDoNotDependOnTheWorkers) {
 }
 
 // A short item takes no worker from the others.
+// A worker that falls idle while a long item runs joins its segments not yet started, and the
+// bytes stay the same.
+TEST_F(SplitItemTest, WorkersThatFallIdleJoinARunningItem) {
+    // Thirty segments: most still wait when the item first looks for help.
+    fixtures::makeMusic(out.file("long.wav"), 44100, 2, 30.5);
+    CountingLender none(0);
+    const auto alone = runJob(ItemKind::wavToMp3, out.file("long.wav"), out.file("alone.mp3"), shortSegments(), &none);
+    ASSERT_TRUE(alone->failures().empty());
+    ASSERT_EQ(alone->commit(false), TemporaryOutput::Commit::done);
+    CountingLender later(0, 1);
+    const auto helped =
+        runJob(ItemKind::wavToMp3, out.file("long.wav"), out.file("helped.mp3"), shortSegments(), &later);
+    ASSERT_TRUE(helped->failures().empty());
+    ASSERT_EQ(helped->commit(false), TemporaryOutput::Commit::done);
+    EXPECT_EQ(later.mostLent(), 1);
+    EXPECT_EQ(later.lent(), 0);  // given back
+    EXPECT_EQ(readBytes(out.file("helped.mp3")), readBytes(out.file("alone.mp3")));
+}
+
 TEST_F(SplitItemTest, ShortItemsAreNotSplit) {
     for (const auto& [kind, source] :
          {std::pair{ItemKind::wavToMp3, "music.wav"}, {ItemKind::mpegToWav, "music.mp3"}}) {
