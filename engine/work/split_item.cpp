@@ -50,6 +50,9 @@ private:
     int count_;
 };
 
+// An MPEG item this long is split with no worker idle yet: its survey costs a twentieth at most.
+constexpr size_t kSegmentsWorthWaitingFor = 20;
+
 // How often the bar moves for a split item; the segments' end and a cancel wake the worker at once.
 constexpr auto kFollowInterval = std::chrono::milliseconds(20);
 
@@ -165,7 +168,12 @@ std::optional<std::vector<ConversionError>> decodeSplitItem(const std::string& s
     const std::vector<segments::Segment> plan = segments::planDecode(source, settings.segments);
     if (plan.size() < 2) return std::nullopt;
     Loan loan(progress.lender(), static_cast<int>(plan.size()) - 1);
-    if (loan.helpers() == 0) return std::nullopt;
+    // Without a worker to share it the whole decode is cheaper: a split one first reads the file's
+    // frames and decodes its first segment twice. At the end of a batch, with nothing waiting, a
+    // long enough item is split all the same, for the workers that fall idle while it runs.
+    const bool helpMayCome =
+        plan.size() >= kSegmentsWorthWaitingFor && progress.lender() && progress.lender()->nothingWaits();
+    if (loan.helpers() == 0 && !helpMayCome) return std::nullopt;
     const int32_t freq = settings.wavDecodeToCD ? 44100 : 0;
     const int32_t channels = settings.wavDecodeToCD ? 2 : 0;
     const int64_t total = plan.back().end;

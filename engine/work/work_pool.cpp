@@ -86,6 +86,11 @@ void WorkPool::giveBack(int count) {
     wake_.notify_all();
 }
 
+bool WorkPool::nothingWaits() {
+    const std::lock_guard lock(mutex_);
+    return !stopping_ && queue_.empty();
+}
+
 int WorkPool::workersFromEnvironment() {
     if (const char* text = std::getenv("ULVEX_JOBS")) {
         int value = 0;

@@ -35,6 +35,7 @@ private:
     void work();
     int borrow(int most) override;
     void giveBack(int count) override;
+    bool nothingWaits() override;
 
     std::mutex mutex_;
     std::condition_variable wake_;

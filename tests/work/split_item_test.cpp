@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace ulvex::work {
@@ -41,6 +42,7 @@ public:
         idle_ += count;
         lent_ -= count;
     }
+    bool nothingWaits() override { return true; }
     int lent() const {
         const std::lock_guard lock(mutex_);
         return lent_;
@@ -155,22 +157,28 @@ TEST_F(SplitItemTest, BytesDoNotDependOnTheWorkers) {
 
 // A short item takes no worker from the others.
 // A worker that falls idle while a long item runs joins its segments not yet started, and the
-// bytes stay the same.
+// bytes stay the same; an MPEG item long enough is split for it even with no worker idle at first.
 TEST_F(SplitItemTest, WorkersThatFallIdleJoinARunningItem) {
-    // Thirty segments: most still wait when the item first looks for help.
-    fixtures::makeMusic(out.file("long.wav"), 44100, 2, 30.5);
-    CountingLender none(0);
-    const auto alone = runJob(ItemKind::wavToMp3, out.file("long.wav"), out.file("alone.mp3"), shortSegments(), &none);
-    ASSERT_TRUE(alone->failures().empty());
-    ASSERT_EQ(alone->commit(false), TemporaryOutput::Commit::done);
-    CountingLender later(0, 1);
-    const auto helped =
-        runJob(ItemKind::wavToMp3, out.file("long.wav"), out.file("helped.mp3"), shortSegments(), &later);
-    ASSERT_TRUE(helped->failures().empty());
-    ASSERT_EQ(helped->commit(false), TemporaryOutput::Commit::done);
-    EXPECT_EQ(later.mostLent(), 1);
-    EXPECT_EQ(later.lent(), 0);  // given back
-    EXPECT_EQ(readBytes(out.file("helped.mp3")), readBytes(out.file("alone.mp3")));
+    // Enough segments that most still wait when the item first looks for help.
+    fixtures::makeMusic(out.file("long.wav"), 44100, 2, 90.5);
+    ASSERT_TRUE(fixtures::run({"lame", "--quiet", "-b", "128", out.file("long.wav"), out.file("long.mp3")}));
+    for (const auto& [kind, source, target] : {std::tuple{ItemKind::wavToMp3, "long.wav", "out.mp3"},
+                                               std::tuple{ItemKind::mpegToWav, "long.mp3", "out.wav"}}) {
+        SCOPED_TRACE(source);
+        const std::string alone = out.file(std::string("alone-") + target);
+        const std::string helped = out.file(std::string("helped-") + target);
+        CountingLender none(0);
+        const auto aloneJob = runJob(kind, out.file(source), alone, shortSegments(), &none);
+        ASSERT_TRUE(aloneJob->failures().empty());
+        ASSERT_EQ(aloneJob->commit(false), TemporaryOutput::Commit::done);
+        CountingLender later(0, 1);
+        const auto helpedJob = runJob(kind, out.file(source), helped, shortSegments(), &later);
+        ASSERT_TRUE(helpedJob->failures().empty());
+        ASSERT_EQ(helpedJob->commit(false), TemporaryOutput::Commit::done);
+        EXPECT_EQ(later.mostLent(), 1);
+        EXPECT_EQ(later.lent(), 0);  // given back
+        EXPECT_EQ(readBytes(helped), readBytes(alone));
+    }
 }
 
 TEST_F(SplitItemTest, ShortItemsAreNotSplit) {
