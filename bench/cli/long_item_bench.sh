@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One long file on every core: ulvex-convert on a single 10-minute WAV (to MP3, 128 kbit/s CBR) and a
 # single long MP3 (to WAV), with its default jobs and with -j 1, beside lame and `mpg123 -w` on the
-# same file in the same run. Prints the times and ratios. Run by hand on a release build:
+# same file in the same run; and the tail of a batch, a 2-minute file before the long one, beside
+# the peers run two at a time under GNU parallel. Prints the times and ratios. Run by hand on a
+# release build:
 # bench/cli/long_item_bench.sh [PROGRAM_FOLDER]   (default build/bin; ULVEX_BENCH_WAV_MINUTES and
 # ULVEX_BENCH_MP3_MINUTES change the lengths, 10 and 60 by default)
 set -euo pipefail
@@ -17,10 +19,12 @@ export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 echo "Making a $wav_minutes-minute WAV and a $mp3_minutes-minute MP3 ..."
-mkdir -p "$work"/{in,ours,ours1,peer}
+mkdir -p "$work"/{in,ours,ours1,peer,tail,peer2}
 sox -n -r 44100 -c 2 -b 16 "$work/in/long.wav" synth $((wav_minutes * 60)) sine 220-880 sine 330-1320 tremolo 5 40 gain -3
 sox -n -r 44100 -c 2 -b 16 -t wav - synth $((mp3_minutes * 60)) sine 220-880 sine 330-1320 tremolo 5 40 gain -3 |
   lame --quiet -b 128 - "$work/in/concert.mp3"
+sox -n -r 44100 -c 2 -b 16 "$work/in/short.wav" synth 120 sine 440 tremolo 3 30 gain -6
+lame --quiet -b 128 "$work/in/short.wav" "$work/in/short.mp3"
 ours() { "$program_folder/ulvex-convert" -q --rate 44100 --bitrate 128 --mode joint "$@"; }
 
 echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg) (the machine is shared: the figures move with it)"
@@ -30,6 +34,11 @@ lame=$(timed lame --quiet -b 128 -m j "$work/in/long.wav" "$work/peer/long.mp3")
 dec=$(timed ours -o "$work/ours" "$work/in/concert.mp3")
 dec1=$(timed ours -j 1 -o "$work/ours1" "$work/in/concert.mp3")
 mpg123=$(timed mpg123 -q -w "$work/peer/concert.wav" "$work/in/concert.mp3")
+# The tail: the long item starts while the short one still runs.
+tail_enc=$(timed ours -o "$work/tail" "$work/in/short.wav" "$work/in/long.wav")
+lame2=$(timed parallel --will-cite -j 2 lame --quiet -b 128 -m j {} "$work/peer2/{/.}.mp3" ::: "$work/in/short.wav" "$work/in/long.wav")
+tail_dec=$(timed ours -o "$work/tail" "$work/in/short.mp3" "$work/in/concert.mp3")
+mpg1232=$(timed parallel --will-cite -j 2 mpg123 -q -w "$work/peer2/{/.}.wav" {} ::: "$work/in/short.mp3" "$work/in/concert.mp3")
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row() { printf '%-40s %8s %8s %8s\n' "$@"; }
@@ -40,6 +49,11 @@ row "            lame -b 128" "$(wall "$lame")" "$(cpu "$lame")"
 row "MP3 -> WAV  ulvex-convert (goal <= 0.60)" "$(wall "$dec")" "$(cpu "$dec")" "$(ratio "$(wall "$dec")" "$(wall "$mpg123")")"
 row "            ulvex-convert -j 1" "$(wall "$dec1")" "$(cpu "$dec1")" "$(ratio "$(wall "$dec1")" "$(wall "$mpg123")")"
 row "            mpg123 -w" "$(wall "$mpg123")" "$(cpu "$mpg123")"
+row "Tail: a 2-minute file, then the long one" "" "" ""
+row "WAV -> MP3  ulvex-convert" "$(wall "$tail_enc")" "$(cpu "$tail_enc")" "$(ratio "$(wall "$tail_enc")" "$(wall "$lame2")")"
+row "            lame, parallel -j 2" "$(wall "$lame2")" "$(cpu "$lame2")"
+row "MP3 -> WAV  ulvex-convert" "$(wall "$tail_dec")" "$(cpu "$tail_dec")" "$(ratio "$(wall "$tail_dec")" "$(wall "$mpg1232")")"
+row "            mpg123 -w, parallel -j 2" "$(wall "$mpg1232")" "$(cpu "$mpg1232")"
 echo "(CPU s: user + system time; on a busy machine wall time exceeds CPU / cores.)"
 cmp -s "$work/ours/long.mp3" "$work/ours1/long.mp3" || echo "the MP3s of the default jobs and -j 1 differ" >&2
 cmp -s "$work/ours/concert.wav" "$work/ours1/concert.wav" || echo "the WAVs of the default jobs and -j 1 differ" >&2

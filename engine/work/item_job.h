@@ -22,8 +22,9 @@ public:
     // Up to `most` workers that have nothing to do, from now on kept from new jobs; may be none.
     virtual int borrow(int most) = 0;
     virtual void giveBack(int count) = 0;
-    // Whether no job waits for a worker: a worker that ends now falls idle and could be borrowed.
-    virtual bool nothingWaits() = 0;
+    // Whether a worker other than the caller's would fall idle on ending its job, and could be
+    // borrowed then: there are other workers and no job waits.
+    virtual bool othersMayFallIdle() = 0;
 };
 
 // How far one conversion has got, and whether it should stop; written by the converting thread

@@ -172,7 +172,7 @@ std::optional<std::vector<ConversionError>> decodeSplitItem(const std::string& s
     // frames and decodes its first segment twice. At the end of a batch, with nothing waiting, a
     // long enough item is split all the same, for the workers that fall idle while it runs.
     const bool helpMayCome =
-        plan.size() >= kSegmentsWorthWaitingFor && progress.lender() && progress.lender()->nothingWaits();
+        plan.size() >= kSegmentsWorthWaitingFor && progress.lender() && progress.lender()->othersMayFallIdle();
     if (loan.helpers() == 0 && !helpMayCome) return std::nullopt;
     const int32_t freq = settings.wavDecodeToCD ? 44100 : 0;
     const int32_t channels = settings.wavDecodeToCD ? 2 : 0;

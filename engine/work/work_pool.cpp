@@ -86,9 +86,9 @@ void WorkPool::giveBack(int count) {
     wake_.notify_all();
 }
 
-bool WorkPool::nothingWaits() {
+bool WorkPool::othersMayFallIdle() {
     const std::lock_guard lock(mutex_);
-    return !stopping_ && queue_.empty();
+    return !stopping_ && queue_.empty() && capacity_ > 1;
 }
 
 int WorkPool::workersFromEnvironment() {

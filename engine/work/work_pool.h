@@ -35,7 +35,7 @@ private:
     void work();
     int borrow(int most) override;
     void giveBack(int count) override;
-    bool nothingWaits() override;
+    bool othersMayFallIdle() override;
 
     std::mutex mutex_;
     std::condition_variable wake_;

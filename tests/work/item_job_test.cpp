@@ -7,16 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace ulvex::work {
@@ -221,6 +224,74 @@ TEST_F(ItemJobTest, AFullDiskIsToldApart) {
     }
     const auto other = runJob(ItemKind::mpegToWav, out.file("gone.mp3"), out.file("x.wav"));
     EXPECT_FALSE(other->lackedSpace());
+}
+
+// What a running job's conversion may have of the pool: a worker only when it would idle otherwise,
+// and never one that a waiting job would take.
+TEST(WorkPoolTest, LendsOnlyWorkersThatWouldIdle) {
+    struct Seen {
+        bool othersMayFallIdle = false;
+        int borrowed = -1;
+    };
+    // A job whose conversion asks its lender for every worker once `go` says so, and gives them back.
+    const auto looking = [](Seen& seen, const std::function<void()>& go) {
+        return std::make_shared<ItemJob>(
+            ItemKind::wavToMp3, "in.wav", "/nonexistent/out.mp3", ItemSettings{},
+            [&seen, go](ItemKind, const std::string&, const std::string&, const std::string&, const ItemSettings&,
+                        ItemProgress& progress, const auto&) -> std::vector<ConversionError> {
+                go();
+                seen.othersMayFallIdle = progress.lender()->othersMayFallIdle();
+                seen.borrowed = progress.lender()->borrow(4);
+                progress.lender()->giveBack(seen.borrowed);
+                return {};
+            });
+    };
+    const auto now = [] {};
+    for (const auto& [workers, othersMayFallIdle, borrowed] : {std::tuple{1, false, 0}, std::tuple{3, true, 2}}) {
+        SCOPED_TRACE(workers);
+        Seen seen;
+        WorkPool pool(workers);
+        const auto job = looking(seen, now);
+        pool.submit(job);
+        job->wait();
+        EXPECT_EQ(seen.othersMayFallIdle, othersMayFallIdle);
+        EXPECT_EQ(seen.borrowed, borrowed);
+    }
+
+    // Two workers: one held, one running the job that looks while a third job waits in the queue.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool queued = false;
+    bool looked = false;
+    const auto until = [&](const bool& flag) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return flag; });
+    };
+    const auto set = [&](bool& flag) {
+        {
+            const std::lock_guard lock(mutex);
+            flag = true;
+        }
+        changed.notify_all();
+    };
+    WorkPool pool(2);
+    Seen held;
+    Seen behindQueue;
+    Seen waiting;
+    const auto holding = looking(held, [&] { until(looked); });
+    const auto job = looking(behindQueue, [&] { until(queued); });
+    const auto queuedJob = looking(waiting, now);
+    pool.submit(holding);
+    pool.submit(job);
+    while (!holding->started() || !job->started()) std::this_thread::yield();
+    pool.submit(queuedJob);
+    set(queued);
+    job->wait();
+    set(looked);
+    holding->wait();
+    queuedJob->wait();
+    EXPECT_FALSE(behindQueue.othersMayFallIdle);
+    EXPECT_EQ(behindQueue.borrowed, 0);
 }
 
 TEST(WorkPoolTest, WorkersComeFromUlvexJobsOrTheCores) {

@@ -42,7 +42,7 @@ public:
         idle_ += count;
         lent_ -= count;
     }
-    bool nothingWaits() override { return true; }
+    bool othersMayFallIdle() override { return idleLater_ > 0; }
     int lent() const {
         const std::lock_guard lock(mutex_);
         return lent_;
