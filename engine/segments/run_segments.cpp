@@ -16,7 +16,9 @@ namespace {
 // is closed.
 class SegmentRun final : public HelperEntry {
 public:
-    SegmentRun(size_t count, const std::function<void(size_t)>& task) : count_(count), task_(task), failures_(count) {}
+    SegmentRun(size_t count, const std::function<void(size_t)>& task) : count_(count), task_(task) {
+        failures_.resize(count);
+    }
 
     void work() {
         for (size_t i = next_++; i < count_; i = next_++) {
