@@ -16,6 +16,16 @@ constexpr int32_t kGainTarget = 8388088;
 
 }  // namespace
 
+std::chrono::microseconds donePollInterval(float done, std::chrono::steady_clock::duration elapsed) {
+    constexpr std::chrono::microseconds kShortest{250};
+    constexpr std::chrono::microseconds kLongest{20000};
+    // Nothing done yet says nothing of the pace.
+    if (done <= 0.0f || done >= 1.0f) return kShortest * 4;
+    const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    const auto rest = static_cast<double>(spent) * (1.0 - done) / done;
+    return std::clamp(std::chrono::microseconds(std::llround(rest / 2)), kShortest, kLongest);
+}
+
 float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t value) {
     decoder.ScanPeaks(source);
     return gainForPeak(decoder.GetPeakLevel(), value);

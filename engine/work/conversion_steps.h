@@ -17,8 +17,11 @@ float normalisationGain(Mp3Decoder& decoder, const std::string& source, int32_t 
 // The same gain for a peak found otherwise, on GetPeakLevel's scale.
 float gainForPeak(int32_t peak, int32_t value);
 
-// How often a conversion's done state is read while the worker waits for it; a cancel wakes it at once.
-constexpr auto kDonePollInterval = std::chrono::milliseconds(2);
+// How long the worker waits before it reads a decode's done state again: about half of what the
+// decode still needs at its pace so far, so that a short item's end is seen within a fraction of a
+// millisecond and a long one does not wake the worker hundreds of times a second. A cancel wakes it
+// at once.
+std::chrono::microseconds donePollInterval(float done, std::chrono::steady_clock::duration elapsed);
 
 // The failures the copy below reports, with the numbers the converter has always given them.
 AudioError overflowError();

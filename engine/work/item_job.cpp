@@ -45,11 +45,12 @@ std::vector<ConversionError> decodeMpeg(const std::string& source, const std::st
         }
         if (progress.cancelled()) return {};
         decoder.Decode(source, gain);
+        const auto started = std::chrono::steady_clock::now();
         for (;;) {
             const float done = decoder.GetDone();
             if (done >= 1.0f) break;
             progress.setDone(done);
-            if (progress.waitForCancel(kDonePollInterval)) {
+            if (progress.waitForCancel(donePollInterval(done, std::chrono::steady_clock::now() - started))) {
                 decoder.Cancel();
                 return {};
             }
@@ -116,7 +117,7 @@ void ItemProgress::cancel() {
     cancelledChanged_.notify_all();
 }
 
-bool ItemProgress::waitForCancel(std::chrono::milliseconds most) {
+bool ItemProgress::waitForCancel(std::chrono::microseconds most) {
     std::unique_lock lock(mutex_);
     return cancelledChanged_.wait_for(lock, most, [this] { return cancelled_.load(); });
 }

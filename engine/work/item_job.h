@@ -36,7 +36,7 @@ public:
     void cancel();
     bool cancelled() const { return cancelled_; }
     // Waits at most `most` for a cancel; true once cancelled.
-    bool waitForCancel(std::chrono::milliseconds most);
+    bool waitForCancel(std::chrono::microseconds most);
     // How a cancel reaches a step that blocks the converting thread (run on the cancelling thread, at
     // once when already cancelled); nullptr when the step is over. Never runs after it was cleared.
     void setStop(std::function<void()> stop);

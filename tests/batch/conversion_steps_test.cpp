@@ -176,5 +176,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, GainTest,
                                            GainRow{"AboveHundredAmplifies", 150, 8388088, 1.5f}),
                          RowName());
 
+// The worker reads a decode's done state again after about half of what the decode still needs at
+// its pace: finely near the end of a short item, rarely during a long one.
+TEST(DonePollInterval, IsHalfTheRestAtThePaceSoFarWithinBounds) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    const struct {
+        float done;
+        std::chrono::steady_clock::duration elapsed;
+        microseconds expected;
+    } rows[] = {
+        {0.0f, milliseconds(50), microseconds(1000)},  // no pace yet
+        {0.5f, milliseconds(10), microseconds(5000)},          {0.8f, milliseconds(8), microseconds(1000)},
+        {0.99f, milliseconds(30), microseconds(250)},           // the end is near: never less than this
+        {0.01f, std::chrono::seconds(1), microseconds(20000)},  // a long item: never more than this
+    };
+    for (const auto& row : rows) EXPECT_EQ(work::donePollInterval(row.done, row.elapsed), row.expected) << row.done;
+}
+
 }  // namespace
 }  // namespace ulvex::testing
