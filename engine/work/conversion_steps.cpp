@@ -18,7 +18,7 @@ constexpr int32_t kGainTarget = 8388088;
 
 std::chrono::microseconds donePollInterval(float done, std::chrono::steady_clock::duration elapsed) {
     constexpr std::chrono::microseconds kShortest{250};
-    constexpr std::chrono::microseconds kLongest{20000};
+    constexpr std::chrono::microseconds kLongest{10000};
     // Nothing done yet says nothing of the pace.
     if (done <= 0.0f || done >= 1.0f) return kShortest * 4;
     const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();

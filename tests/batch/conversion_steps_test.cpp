@@ -189,7 +189,7 @@ TEST(DonePollInterval, IsHalfTheRestAtThePaceSoFarWithinBounds) {
         {0.0f, milliseconds(50), microseconds(1000)},  // no pace yet
         {0.5f, milliseconds(10), microseconds(5000)},          {0.8f, milliseconds(8), microseconds(1000)},
         {0.99f, milliseconds(30), microseconds(250)},           // the end is near: never less than this
-        {0.01f, std::chrono::seconds(1), microseconds(20000)},  // a long item: never more than this
+        {0.01f, std::chrono::seconds(1), microseconds(10000)},  // a long item: never more than this
     };
     for (const auto& row : rows) EXPECT_EQ(work::donePollInterval(row.done, row.elapsed), row.expected) << row.done;
 }
