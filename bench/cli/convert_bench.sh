@@ -7,17 +7,14 @@
 set -euo pipefail
 program_folder=$(realpath "${1:-build/bin}")
 files=${ULVEX_BENCH_FILES:-20}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# An empty settings store: the window's defaults; the MP3 format is given to match lame's.
-export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
-
 # shellcheck source=timing.sh
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
+# The window's defaults; the MP3 format is given to match lame's.
+make_scratch_home
 
 echo "Making $files one-minute WAV files and $files one-minute MP3 files ..."
 mkdir -p "$work/in"
-sox -n -r 44100 -c 2 -b 16 "$work/in/track0.wav" synth 60 sine 220-880 sine 330-1320 tremolo 5 40 gain -3
+make_music 60 "$work/in/track0.wav"
 lame --quiet -b 128 "$work/in/track0.wav" "$work/in/song0.mp3"
 for ((i = 1; i < files; ++i)); do
   cp "$work/in/track0.wav" "$work/in/track$i.wav"

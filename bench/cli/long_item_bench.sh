@@ -10,20 +10,17 @@ set -euo pipefail
 program_folder=$(realpath "${1:-build/bin}")
 wav_minutes=${ULVEX_BENCH_WAV_MINUTES:-10}
 mp3_minutes=${ULVEX_BENCH_MP3_MINUTES:-60}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# An empty settings store: the window's defaults; the MP3 format is given to match lame's.
-export HOME=$work XDG_CONFIG_HOME=$work/config LC_ALL=C
-
 # shellcheck source=timing.sh
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
+# The window's defaults; the MP3 format is given to match lame's.
+make_scratch_home
 
 echo "Making a $wav_minutes-minute WAV and a $mp3_minutes-minute MP3 ..."
 mkdir -p "$work"/{in,ours,ours1,peer,tail,peer2}
-sox -n -r 44100 -c 2 -b 16 "$work/in/long.wav" synth $((wav_minutes * 60)) sine 220-880 sine 330-1320 tremolo 5 40 gain -3
-sox -n -r 44100 -c 2 -b 16 -t wav - synth $((mp3_minutes * 60)) sine 220-880 sine 330-1320 tremolo 5 40 gain -3 |
+make_music $((wav_minutes * 60)) "$work/in/long.wav"
+make_music $((mp3_minutes * 60)) -t wav - |
   lame --quiet -b 128 - "$work/in/concert.mp3"
-sox -n -r 44100 -c 2 -b 16 "$work/in/short.wav" synth 120 sine 440 tremolo 3 30 gain -6
+make_music 120 "$work/in/short.wav"
 lame --quiet -b 128 "$work/in/short.wav" "$work/in/short.mp3"
 ours() { "$program_folder/ulvex-convert" -q --rate 44100 --bitrate 128 --mode joint "$@"; }
 

@@ -74,7 +74,7 @@ class JointSound : public ::testing::TestWithParam<SoundRow> {
 protected:
     // The source and the gapless decode of its split encode.
     std::pair<Pcm, Pcm> splitAndDecode(const TempDir& dir) const {
-        EXPECT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), GetParam().settings, 2), 8u);
+        EXPECT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), GetParam().settings, 2).segments, 8u);
         return {readWav(dir.file("source.wav")), decodeWith("mpg123", dir.file("split.mp3"), dir.file("decoded.wav"))};
     }
 };

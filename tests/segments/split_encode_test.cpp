@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 namespace ulvex::fixtures {
@@ -67,7 +64,7 @@ TEST_P(SplitEncode, GivesTheSameBytesOnOneThreadAndOnThree) {
     const EncodeRow& row = GetParam();
     TempDir dir;
     makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
-    EXPECT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("one.mp3"), row.settings, 1), 4u);
+    EXPECT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("one.mp3"), row.settings, 1).segments, 4u);
     encodeSplitFile(dir.file("source.wav"), dir.file("three.mp3"), row.settings, 3);
     const std::string one = readBytes(dir.file("one.mp3"));
     ASSERT_FALSE(one.empty());
@@ -78,7 +75,7 @@ TEST_P(SplitEncode, DecodesGaplesslyToTheSourcesLength) {
     const EncodeRow& row = GetParam();
     TempDir dir;
     makeMusic(dir.file("source.wav"), row.rate, row.channels, row.seconds);
-    ASSERT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2), 4u);
+    ASSERT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), row.settings, 2).segments, 4u);
     const size_t sourceFrames = readWav(dir.file("source.wav")).frames();
     for (const char* tool : {"ffmpeg", "mpg123"}) {
         const Pcm decoded = decodeWith(tool, dir.file("split.mp3"), dir.file("decoded.wav"));
@@ -190,12 +187,9 @@ TEST(SplitEncodeWhole, OneSegmentIsTheFileWritersStreamByteForByte) {
     makeMusic(dir.file("source.wav"), 44100, 2, 2.5);
     const tags::TagMap tags{{"INAM", "A title"}, {"IART", "An artist"}};
     writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), preset(2), tags);
-    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    segments::SplitEncodeJob job{dir.file("source.wav"), preset(2), tags, fd, dir.path(), {60.0}, 2};
     segments::SplitProgress progress;
-    const segments::SplitEncodeResult result = segments::encodeSplit(job, progress);
-    ::close(fd);
+    const segments::SplitEncodeResult result =
+        encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), preset(2), 2, 60.0, tags, &progress);
     EXPECT_EQ(result.segments, 1u);
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(progress.samplesDone, static_cast<int64_t>(readWav(dir.file("source.wav")).frames()));
@@ -207,12 +201,9 @@ TEST(SplitEncodeWhole, TheFieldsLeadTheJoinedStreamAsTheyLeadTheWritersFile) {
     makeMusic(dir.file("source.wav"), 44100, 2, 3.0);
     const tags::TagMap tags{{"INAM", "A title"}, {"IART", "An artist"}};
     writeWhole(dir.file("source.wav"), dir.file("whole.mp3"), cbr(128), tags);
-    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    segments::SplitEncodeJob job{dir.file("source.wav"), cbr(128), tags, fd, dir.path(), {kShortSegmentSeconds}, 2};
-    segments::SplitProgress progress;
-    EXPECT_GT(segments::encodeSplit(job, progress).segments, 4u);
-    ::close(fd);
+    EXPECT_GT(encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), cbr(128), 2, kShortSegmentSeconds, tags)
+                  .segments,
+              4u);
     const std::string whole = readBytes(dir.file("whole.mp3"));
     const std::string split = readBytes(dir.file("split.mp3"));
     ASSERT_GT(whole.size(), 10u);
@@ -230,13 +221,11 @@ TEST(SplitEncodeWhole, TheFieldsLeadTheJoinedStreamAsTheyLeadTheWritersFile) {
 TEST(SplitEncodeWhole, ACancelledItemIsReportedIncomplete) {
     TempDir dir;
     makeMusic(dir.file("source.wav"), 44100, 2, 3.0);
-    const int fd = ::open(dir.file("split.mp3").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    segments::SplitEncodeJob job{dir.file("source.wav"), cbr(128), {}, fd, dir.path(), {kShortSegmentSeconds}, 2};
     segments::SplitProgress progress;
     progress.cancelled = true;
-    EXPECT_FALSE(segments::encodeSplit(job, progress).completed);
-    ::close(fd);
+    EXPECT_FALSE(
+        encodeSplitFile(dir.file("source.wav"), dir.file("split.mp3"), cbr(128), 2, kShortSegmentSeconds, {}, &progress)
+            .completed);
     // The segments waited in nameless files: only the source and the caller's output are there.
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;

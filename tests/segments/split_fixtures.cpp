@@ -8,22 +8,24 @@
 
 namespace ulvex::fixtures {
 
-size_t encodeSplitFile(const std::string& wav, const std::string& mp3, const LameMp3Format::Settings& settings,
-                       int threads, double segmentSeconds) {
+segments::SplitEncodeResult encodeSplitFile(const std::string& wav, const std::string& mp3,
+                                            const LameMp3Format::Settings& settings, int threads, double segmentSeconds,
+                                            const tags::TagMap& tags, segments::SplitProgress* progress) {
     const int fd = ::open(mp3.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + mp3);
     segments::SplitEncodeJob job;
     job.wavPath = wav;
     job.settings = settings;
+    job.tags = tags;
     job.outputFd = fd;
     job.scratchFolder = std::filesystem::path(mp3).parent_path();
     job.policy.seconds = segmentSeconds;
     job.threads = threads;
-    segments::SplitProgress progress;
+    segments::SplitProgress own;
     try {
-        const segments::SplitEncodeResult result = segments::encodeSplit(job, progress);
+        const segments::SplitEncodeResult result = segments::encodeSplit(job, progress ? *progress : own);
         ::close(fd);
-        return result.segments;
+        return result;
     } catch (...) {
         ::close(fd);
         throw;

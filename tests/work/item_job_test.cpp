@@ -1,6 +1,7 @@
 #include "item_job.h"
 #include "codec_fixtures.h"
 #include "folder_names.h"
+#include "job_runs.h"
 #include "mp3_decoder.h"
 #include "scoped_tmpfs.h"
 #include "work_pool.h"
@@ -32,32 +33,13 @@ class ItemJobTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         sources = new TempDir;
-        fixtures::makeMusic(sources->file("music.wav"), 44100, 2, 4.0);
+        ASSERT_TRUE(makeMusicSources(*sources, 4.0));
         fixtures::makeMusic(sources->file("long.wav"), 44100, 2, 60.0);
-        // An MPEG source made by the same conversion the tests look at.
-        ItemProgress progress;
-        ASSERT_TRUE(convertItem(ItemKind::wavToMp3, sources->file("music.wav"), sources->file("music.mp3"),
-                                sources->file("music.mp3"), {}, progress)
-                        .empty());
     }
     static void TearDownTestSuite() { delete sources; }
 
-    static std::shared_ptr<ItemJob> runJob(ItemKind kind, const std::string& source, const std::string& target,
-                                           const ItemSettings& settings = {}) {
-        auto job = std::make_shared<ItemJob>(kind, source, target, settings);
-        std::thread([job] { job->run(); }).join();
-        return job;
-    }
-
     static inline TempDir* sources = nullptr;
     TempDir out;
-};
-
-struct SameBytesRow {
-    const char* name;
-    ItemKind kind;
-    const char* source;
-    ItemSettings settings;
 };
 
 // The temporary output is only a way of naming: it gives the bytes a plain file gets.
@@ -70,13 +52,13 @@ TEST_F(ItemJobTest, JobWritesTheBytesOfAConversionIntoAPlainFile) {
     voice.mp3.frequency = 22050;
     voice.mp3.bitrate = 64;
     voice.mp3.channels = 1;
-    const SameBytesRow rows[] = {
+    const ItemRow rows[] = {
         {"WavToMp3", ItemKind::wavToMp3, "music.wav", {}},
         {"WavToMp3Voice", ItemKind::wavToMp3, "music.wav", voice},
         {"MpegToWav", ItemKind::mpegToWav, "music.mp3", {}},
         {"MpegToWavNormalisedCd", ItemKind::mpegToWav, "music.mp3", normalisedCd},
     };
-    for (const SameBytesRow& row : rows) {
+    for (const ItemRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string plain = out.file(std::string(row.name) + ".plain");
         const std::string target = out.file(std::string(row.name) + ".out");

@@ -1,6 +1,7 @@
 #include "codec_fixtures.h"
 #include "folder_names.h"
 #include "item_job.h"
+#include "job_runs.h"
 #include "scoped_tmpfs.h"
 #include "work_pool.h"
 
@@ -71,20 +72,9 @@ class SplitItemTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         sources = new TempDir;
-        fixtures::makeMusic(sources->file("music.wav"), 44100, 2, 6.3);
-        ItemProgress progress;
-        ASSERT_TRUE(convertItem(ItemKind::wavToMp3, sources->file("music.wav"), sources->file("music.mp3"),
-                                sources->file("music.mp3"), {}, progress)
-                        .empty());
+        ASSERT_TRUE(makeMusicSources(*sources, 6.3));
     }
     static void TearDownTestSuite() { delete sources; }
-
-    static std::shared_ptr<ItemJob> runJob(ItemKind kind, const std::string& source, const std::string& target,
-                                           const ItemSettings& settings, WorkerLender* lender) {
-        auto job = std::make_shared<ItemJob>(kind, source, target, settings);
-        std::thread([job, lender] { job->run(lender); }).join();
-        return job;
-    }
 
     // The output of one job run by a pool of `workers`, named as target.
     static std::string poolBytes(int workers, ItemKind kind, const std::string& source, const std::string& target,
@@ -102,13 +92,6 @@ protected:
     TempDir out;
 };
 
-struct SplitRow {
-    const char* name;
-    ItemKind kind;
-    const char* source;
-    ItemSettings settings;
-};
-
 // Where a long item is cut follows from its source alone: one thread, borrowed workers and a pool
 // give the same bytes; a split decode gives the bytes of the whole one.
 TEST_F(SplitItemTest, BytesDoNotDependOnTheWorkers) {
@@ -122,14 +105,14 @@ TEST_F(SplitItemTest, BytesDoNotDependOnTheWorkers) {
     vbr.mp3.preset = 2;
     ItemSettings cbr;
     cbr.mp3.bitrate = 128;
-    const SplitRow rows[] = {
+    const ItemRow rows[] = {
         {"WavToMp3Cbr", ItemKind::wavToMp3, "music.wav", shortSegments(cbr)},
         {"WavToMp3VbrPreset", ItemKind::wavToMp3, "music.wav", shortSegments(vbr)},
         {"MpegToWav", ItemKind::mpegToWav, "music.mp3", shortSegments()},
         {"MpegToWavCdNormalised", ItemKind::mpegToWav, "music.mp3", shortSegments(cdNormalised)},
         {"MpegToWavNormalised", ItemKind::mpegToWav, "music.mp3", shortSegments(normalised)},
     };
-    for (const SplitRow& row : rows) {
+    for (const ItemRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string name(row.name);
         CountingLender none(0);
